@@ -1,0 +1,18 @@
+// Untrusted bytes into the JSON reader and the blueprint reader on top of it. A blueprint that
+// reads must write back to JSON that reads as the same blueprint.
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "blueprint/Orvane3DBlueprint.h"
+#include "core/JsonReader.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    (void)orvane::detail::readJson(bytes);
+    const auto blueprint = Orvane3DBlueprint::fromJSON(bytes);
+    if (!blueprint) return 0;
+    const auto json = blueprint->toJSON();
+    if (!json || Orvane3DBlueprint::fromJSON(*json) != blueprint) std::abort();
+    return 0;
+}

@@ -1,0 +1,145 @@
+#include "blueprint/OrvaneUGCShareCodec.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cctype>
+#include <memory>
+
+#include "blueprint/BlueprintValidation.h"
+#include "core/Base64.h"
+#include "core/Sha256.h"
+#include "core/Utf8.h"
+
+namespace OrvaneUGCShareCodec {
+namespace {
+
+constexpr std::string_view codePrefix = "OV3D-";
+constexpr std::string_view deepLinkPrefix = "orvane-3d://blueprint?code=";
+constexpr std::string_view codeMarker = "code=";
+constexpr std::size_t inflateLimit = 65536;
+
+// Raw DEFLATE in one shot into a buffer of max(n + 256, 512) bytes; nullopt when the stream did
+// not fit or zlib failed. Empty input gives empty output.
+std::optional<std::string> zlibCompress(std::string_view input) {
+    if (input.empty()) return std::string();
+    std::string output(std::max<std::size_t>(input.size() + 256, 512), '\0');
+    z_stream stream{};
+    if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) !=
+        Z_OK) {
+        return std::nullopt;
+    }
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.data()));
+    stream.avail_in = static_cast<uInt>(input.size());
+    stream.next_out = reinterpret_cast<Bytef*>(output.data());
+    stream.avail_out = static_cast<uInt>(output.size());
+    const int status = deflate(&stream, Z_FINISH);
+    const auto written = static_cast<std::size_t>(stream.total_out);
+    deflateEnd(&stream);
+    if (status != Z_STREAM_END || written == 0) return std::nullopt;
+    output.resize(written);
+    return output;
+}
+
+// Raw INFLATE in one shot into 65,536 bytes. A complete stream gives its bytes; one that fills
+// the buffer gives the first 65,536 (which then fail the check digits); a damaged or unfinished
+// stream gives nullopt. Empty input gives empty output.
+std::optional<std::string> zlibDecompress(std::string_view input) {
+    if (input.empty()) return std::string();
+    if (input.size() > UINT_MAX) return std::nullopt;
+    const auto buffer = std::make_unique_for_overwrite<char[]>(inflateLimit);
+    z_stream stream{};
+    if (inflateInit2(&stream, -15) != Z_OK) return std::nullopt;
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.data()));
+    stream.avail_in = static_cast<uInt>(input.size());
+    stream.next_out = reinterpret_cast<Bytef*>(buffer.get());
+    stream.avail_out = static_cast<uInt>(inflateLimit);
+    const int status = inflate(&stream, Z_FINISH);
+    const auto written = static_cast<std::size_t>(stream.total_out);
+    inflateEnd(&stream);
+    const bool complete = status == Z_STREAM_END;
+    const bool full = written == inflateLimit && (status == Z_OK || status == Z_BUF_ERROR);
+    if ((!complete && !full) || written == 0) return std::nullopt;
+    return std::string(buffer.get(), written);
+}
+
+std::string checkDigits(std::string_view json) {
+    std::string hex = orvane::detail::toLowerHex(orvane::detail::sha256(json), 4);
+    std::transform(hex.begin(), hex.end(), hex.begin(),
+                   [](char c) { return static_cast<char>(std::toupper(c)); });
+    return hex;
+}
+
+std::string upperAscii(std::string_view text) {
+    std::string out(text);
+    std::transform(out.begin(), out.end(), out.begin(), [](char c) {
+        return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    });
+    return out;
+}
+
+}  // namespace
+
+BlueprintSharePackage encode(const Orvane3DBlueprint& blueprint) {
+    auto [isValid, notes] = orvane::detail::validateBlueprint(blueprint);
+
+    const auto json = blueprint.toJSON();
+    if (!json) return {"", "", 0, 0, "", false, {"JSON encode failed"}};
+
+    const auto compressed = zlibCompress(*json);
+    const std::string& payload = compressed ? *compressed : *json;
+    const std::string digits = checkDigits(*json);
+
+    std::string shareCode;
+    shareCode.reserve(codePrefix.size() + 9 + payload.size() * 4 / 3 + 3);
+    shareCode.append(codePrefix).append(digits).append("-");
+    shareCode.append(orvane::detail::encodeBase64UrlUnpadded(payload));
+    std::string deepLink = std::string(deepLinkPrefix) + shareCode;
+
+    const auto payloadSize = static_cast<std::int64_t>(payload.size());
+    const auto jsonSize = static_cast<std::int64_t>(json->size());
+    if (payloadSize <= maxCompressedBytes) {
+        notes.push_back("Verified " + std::to_string(payloadSize) + " B compressed (" +
+                        std::to_string(jsonSize) + " B JSON) \u00B7 SHA-256 " + digits);
+    } else {
+        notes.push_back("Compressed payload (" + std::to_string(payloadSize) +
+                        " B) exceeds 4 KB share limit.");
+        isValid = false;
+    }
+    return {std::move(shareCode), std::move(deepLink), payloadSize, jsonSize, digits, isValid,
+            std::move(notes)};
+}
+
+std::optional<Orvane3DBlueprint> decode(std::string_view text) {
+    std::string_view code = orvane::detail::trimUnicodeWhitespace(text);
+    if (const auto marker = code.find(codeMarker); marker != std::string_view::npos) {
+        code.remove_prefix(marker + codeMarker.size());
+        if (const auto amp = code.find('&'); amp != std::string_view::npos)
+            code = code.substr(0, amp);
+    }
+    if (!code.starts_with(codePrefix)) return std::nullopt;
+    code.remove_prefix(codePrefix.size());
+    const auto separator = code.find('-');
+    if (separator == std::string_view::npos) return std::nullopt;
+    const std::string_view claimed = code.substr(0, separator);
+    if (claimed.size() != 8) return std::nullopt;
+
+    std::string payloadText(code.substr(separator + 1));
+    for (char& c : payloadText) {
+        if (c == '-')
+            c = '+';
+        else if (c == '_')
+            c = '/';
+    }
+    if (const std::size_t rest = payloadText.size() % 4; rest != 0)
+        payloadText.append(4 - rest, '=');
+    const auto payload = orvane::detail::decodeBase64Strict(payloadText);
+    if (!payload) return std::nullopt;
+
+    const auto inflated = zlibDecompress(*payload);
+    const std::string& json = inflated ? *inflated : *payload;
+    if (checkDigits(json) != upperAscii(claimed)) return std::nullopt;
+    return Orvane3DBlueprint::fromJSON(json);
+}
+
+}  // namespace OrvaneUGCShareCodec

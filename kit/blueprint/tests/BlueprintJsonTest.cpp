@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "BlueprintFixtures.h"
+
+namespace {
+
+constexpr const char* festivalJson =
+    R"({"flags":{"bonjour":false},"kind":"defenseArena","nodes":[{"kind":"truss","scale":1,)"
+    R"("x":0,"y":2.5,"yawDeg":90,"z":-4}],"parameters":{"bpm":128,"haze":0.5,"subPairs":2},)"
+    R"("presetID":"Electric Festival","schemaVersion":1,"title":"Tarvel · Electric Festival"})";
+
+Orvane3DBlueprint festival() {
+    return Orvane3DBlueprint(1, BlueprintSceneKind::defenseArena, "Tarvel · Electric Festival",
+                             "Electric Festival", {{"subPairs", 2}, {"bpm", 128}, {"haze", 0.5}},
+                             {{"bonjour", false}}, {{"truss", 0, 2.5f, -4, 90, 1}});
+}
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+    text.replace(text.find(from), from.size(), to);
+    return text;
+}
+
+}  // namespace
+
+TEST(BlueprintJson, WritesSortedCompactJsonAndReadsItBack) {
+    EXPECT_EQ(festival().toJSON(), festivalJson);
+    EXPECT_EQ(Orvane3DBlueprint::fromJSON(festivalJson), festival());
+
+    const Orvane3DBlueprint empty(1, BlueprintSceneKind::roomLayout, "t", "p", {}, {}, {});
+    const std::string json = empty.toJSON().value();
+    for (const char* part : {R"("nodes":[])", R"("parameters":{})", R"("flags":{})"}) {
+        EXPECT_NE(json.find(part), std::string::npos) << part;
+    }
+}
+
+TEST(BlueprintJson, EveryKindIsAcceptedAndOnlyExactRawValues) {
+    for (const auto kind : BlueprintSceneKinds::allCases()) {
+        const std::string raw(BlueprintSceneKinds::rawValue(kind));
+        EXPECT_EQ(BlueprintSceneKinds::fromRawValue(raw), kind);
+        const auto decoded = Orvane3DBlueprint::fromJSON(
+            replaced(festivalJson, "\"defenseArena\"", "\"" + raw + "\""));
+        ASSERT_TRUE(decoded.has_value()) << raw;
+        EXPECT_EQ(decoded->kind(), kind);
+    }
+    EXPECT_EQ(BlueprintSceneKinds::allCases().size(), 12u);
+    EXPECT_EQ(BlueprintSceneKinds::rawValue(BlueprintSceneKinds::allCases()[11]), "defenseArena");
+    for (const char* raw : {"DefenseArena", "defensearena", " defenseArena", "", "stage"}) {
+        EXPECT_FALSE(BlueprintSceneKinds::fromRawValue(raw).has_value()) << raw;
+    }
+}
+
+TEST(BlueprintJson, DecodingFailsAsAWholeOnAnyMissingOrMistypedMember) {
+    const std::pair<std::string, std::string> breakages[] = {
+        {R"("kind":"defenseArena")", R"("kind":"DefenseArena")"},
+        {R"("flags":{"bonjour":false},)", ""},
+        {R"("flags":{"bonjour":false})", R"("flags":{"bonjour":0})"},
+        {R"("flags":{"bonjour":false})", R"("flags":null)"},
+        {R"("schemaVersion":1)", R"("schemaVersion":1.5)"},
+        {R"("schemaVersion":1)", R"("schemaVersion":"1")"},
+        {R"("schemaVersion":1)", R"("schemaVersion":9223372036854775808)"},
+        {R"("title":"Tarvel · Electric Festival")", R"("title":null)"},
+        {R"("bpm":128)", R"("bpm":"128")"},
+        {R"("scale":1,)", ""},
+        {R"("y":2.5)", R"("y":1e39)"},  // does not fit a 32-bit real
+        {R"("nodes":[{)", R"("nodes":[7,{)"},
+        {R"("nodes":[)", R"("nodes":{"a":)"},
+    };
+    for (const auto& [from, to] : breakages) {
+        EXPECT_FALSE(Orvane3DBlueprint::fromJSON(replaced(festivalJson, from, to)).has_value())
+            << to;
+    }
+    EXPECT_FALSE(Orvane3DBlueprint::fromJSON("[]").has_value());
+}
+
+TEST(BlueprintJson, UnknownMembersAreDroppedAndNumbersWidenedOrNarrowed) {
+    const auto decoded = Orvane3DBlueprint::fromJSON(replaced(
+        replaced(festivalJson, R"("schemaVersion":1)", R"("schemaVersion":1,"extra":{"x":[1]})"),
+        R"("x":0,)", R"("x":0.1,"tint":"red",)"));
+    ASSERT_TRUE(decoded.has_value());
+    EXPECT_EQ(decoded->nodes()[0].x(), 0.1f);
+    EXPECT_EQ(decoded->parameters().at("haze"), 0.5);
+    EXPECT_EQ(decoded->toJSON(), replaced(festivalJson, R"("x":0,)", R"("x":0.1,)"));
+}
+
+TEST(BlueprintEquality, MapsCompareAsSetsAndNaNNeverEquals) {
+    std::map<std::string, double> forward;
+    forward.emplace("a", 1);
+    forward.emplace("b", 2);
+    std::map<std::string, double> backward;
+    backward.emplace("b", 2);
+    backward.emplace("a", 1);
+    const auto make = [](std::map<std::string, double> p, float x) {
+        return Orvane3DBlueprint(1, BlueprintSceneKind::golfHole, "t", "p", std::move(p), {},
+                                 {{"tee", x, 0, 0, 0, 1}});
+    };
+    EXPECT_EQ(make(forward, 1), make(backward, 1));
+    EXPECT_NE(make(forward, NAN), make(forward, NAN));
+    EXPECT_NE(make(forward, 1), make(forward, 2));
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace orvane::detail {
+
+// Base64 of `bytes` in the URL- and file-safe alphabet ("-" and "_" for 62 and 63) of RFC 4648
+// section 5, on one line, without "=" padding.
+[[nodiscard]] std::string encodeBase64UrlUnpadded(std::string_view bytes);
+
+// Strict decoding of standard Base64 (RFC 4648 section 4): the length must be a multiple of four,
+// every character must be in the alphabet, and "=" may only pad the last group (one or two of
+// them). Anything else, white space included, gives nullopt.
+[[nodiscard]] std::optional<std::string> decodeBase64Strict(std::string_view text);
+
+}  // namespace orvane::detail

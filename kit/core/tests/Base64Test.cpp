@@ -1,0 +1,30 @@
+#include "core/Base64.h"
+
+#include <gtest/gtest.h>
+
+using orvane::detail::decodeBase64Strict;
+using orvane::detail::encodeBase64UrlUnpadded;
+
+TEST(Base64, UrlSafeUnpaddedRoundTripsThroughStrictDecoding) {
+    // RFC 4648 test vectors, plus bytes that use both characters that differ in the URL alphabet.
+    const std::pair<std::string, std::string> vectors[] = {
+        {"", ""},           {"f", "Zg"},          {"fo", "Zm8"},          {"foo", "Zm9v"},
+        {"foob", "Zm9vYg"}, {"fooba", "Zm9vYmE"}, {"foobar", "Zm9vYmFy"}, {"\xFB\xFF\xBF", "-_-_"},
+    };
+    for (const auto& [bytes, text] : vectors) {
+        EXPECT_EQ(encodeBase64UrlUnpadded(bytes), text);
+        std::string standard = text;
+        for (char& c : standard)
+            c = c == '-' ? '+' : c == '_' ? '/' : c;
+        while (standard.size() % 4)
+            standard.push_back('=');
+        EXPECT_EQ(decodeBase64Strict(standard), bytes) << standard;
+    }
+}
+
+TEST(Base64, StrictDecodingRefusesAnythingOutsideTheAlphabetOrShape) {
+    for (const char* text :
+         {"Zg", "Zg=", "Z===", "Zm9v YmFy", "Zm9v\n", "Zg==Zg==", "Zm=v", "-_-_", "Zm9\x80"}) {
+        EXPECT_FALSE(decodeBase64Strict(text).has_value()) << text;
+    }
+}

@@ -1,0 +1,73 @@
+#include "core/CanonicalJson.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using orvane::detail::CanonicalJson;
+using orvane::detail::writeCanonicalJson;
+
+namespace {
+
+std::string written(const CanonicalJson& value) {
+    return writeCanonicalJson(value).value();
+}
+
+}  // namespace
+
+TEST(CanonicalJson, RealsTakeTheirShortestFormAtTheirOwnPrecision) {
+    struct Case {
+        CanonicalJson value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {128.0, "128"},
+        {-3.0, "-3"},
+        {0.5, "0.5"},
+        {0.1, "0.1"},
+        {CanonicalJson::Real32{0.1f}, "0.1"},  // not 0.10000000149011612
+        {static_cast<double>(0.1f), "0.10000000149011612"},
+        {CanonicalJson::Real32{2.5f}, "2.5"},
+        {CanonicalJson::Real32{-4.0f}, "-4"},
+        {0.0001, "0.0001"},
+        {0.00001, "1e-05"},
+        {1.5e-7, "1.5e-07"},
+        {1e15, "1000000000000000"},
+        {1e16, "1e+16"},
+        {9007199254740992.0, "9007199254740992"},  // 2^53, the last integral value in full
+        {1e20, "1e+20"},
+        {1.7976931348623157e308, "1.7976931348623157e+308"},
+        {CanonicalJson::Real32{16777216.0f}, "16777216"},  // 2^24
+        {CanonicalJson::Real32{33554432.0f}, "3.3554432e+07"},
+        {0.0, "0"},
+        {123.456, "123.456"},
+        {std::int64_t{-9007199254740993}, "-9007199254740993"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(written(c.value), c.text);
+}
+
+TEST(CanonicalJson, ObjectsAreSortedByByteAndStringsEscaped) {
+    const CanonicalJson value = CanonicalJson::Object{
+        {"b", CanonicalJson::Array{1, true, nullptr}},
+        {"a/", "x/y\"\\\n\t\x01 caf\xC3\xA9"},
+        {"B", CanonicalJson::Object{}},
+        {"\xC3\xA9", CanonicalJson::Array{}},
+    };
+    EXPECT_EQ(written(value),
+              R"({"B":{},"a\/":"x\/y\"\\\n\t\u0001 café","b":[1,true,null],"é":[]})");
+}
+
+TEST(CanonicalJson, RefusesWhatJsonCannotHold) {
+    const CanonicalJson refused[] = {
+        std::numeric_limits<double>::quiet_NaN(),
+        CanonicalJson::Array{std::numeric_limits<double>::infinity()},
+        CanonicalJson::Object{{"x", CanonicalJson::Real32{-INFINITY}}},
+        "\xC3",                                      // truncated sequence
+        CanonicalJson::Object{{"\xED\xA0\x80", 1}},  // a surrogate as a key
+        "\xC0\xAF",                                  // overlong "/"
+    };
+    for (const auto& value : refused)
+        EXPECT_FALSE(writeCanonicalJson(value).has_value());
+}

@@ -1,0 +1,148 @@
+#include "CommandLine.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+
+namespace orvane::cli {
+namespace {
+
+constexpr std::size_t maxInputBytes = 64u << 20;
+
+void printHelp(const Command& command, const std::string& path) {
+    std::cout << "Usage: " << path;
+    if (!command.subcommands.empty()) {
+        std::cout << " COMMAND ...\n\n" << command.summary << "\n\nCommands:\n";
+        for (const auto& sub : command.subcommands) {
+            std::cout << "  " << sub.name
+                      << std::string(sub.name.size() < 10 ? 10 - sub.name.size() : 1, ' ')
+                      << sub.summary << '\n';
+        }
+        std::cout << "\nRun '" << path << " COMMAND --help' for a command's own options.\n";
+    } else {
+        std::cout << (command.usage.empty() ? "" : " ") << command.usage << "\n\n"
+                  << command.summary << '\n';
+    }
+}
+
+bool isHelp(std::string_view arg) {
+    return arg == "--help" || arg == "-h";
+}
+
+int dispatchAt(const Command& command, std::span<const std::string_view> args,
+               const std::string& path) {
+    if (command.subcommands.empty()) {
+        for (const auto arg : args) {
+            if (isHelp(arg)) {
+                printHelp(command, path);
+                return exitOk;
+            }
+        }
+        return command.run(args);
+    }
+    if (args.empty()) {
+        printHelp(command, path);
+        return exitUsage;
+    }
+    if (isHelp(args[0])) {
+        printHelp(command, path);
+        return exitOk;
+    }
+    for (const auto& sub : command.subcommands) {
+        if (sub.name == args[0]) return dispatchAt(sub, args.subspan(1), path + " " + sub.name);
+    }
+    return fail(exitUsage,
+                "unknown command '" + std::string(args[0]) + "' (see '" + path + " --help')");
+}
+
+}  // namespace
+
+int dispatch(const Command& root, std::span<const std::string_view> args) {
+    return dispatchAt(root, args, root.name);
+}
+
+std::optional<std::string> readInput(std::optional<std::string_view> path) {
+    std::string data;
+    if (!path || *path == "-") {
+        char buffer[65536];
+        std::size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, stdin)) > 0) {
+            if (data.size() + n > maxInputBytes) {
+                fail(exitUsage, "standard input is larger than 64 MiB");
+                return std::nullopt;
+            }
+            data.append(buffer, n);
+        }
+        return data;
+    }
+    std::ifstream file{std::string(*path), std::ios::binary};
+    if (!file) {
+        fail(exitUsage, "cannot read '" + std::string(*path) + "'");
+        return std::nullopt;
+    }
+    file.seekg(0, std::ios::end);
+    const auto size = file.tellg();
+    if (size < 0 || static_cast<std::size_t>(size) > maxInputBytes) {
+        fail(exitUsage, "'" + std::string(*path) + "' is not a regular file of at most 64 MiB");
+        return std::nullopt;
+    }
+    file.seekg(0);
+    data.assign(std::istreambuf_iterator<char>(file), {});
+    return data;
+}
+
+void printJson(const detail::CanonicalJson& value) {
+    // Every value the commands print comes from validated kit records, so writing cannot fail;
+    // an unwritable value prints null rather than half a document.
+    std::cout << detail::writeCanonicalJson(value).value_or("null") << '\n';
+}
+
+int fail(int status, std::string_view message) {
+    std::cerr << "orvane: " << message << '\n';
+    return status;
+}
+
+std::optional<std::string_view> ParsedArguments::option(std::string_view name) const {
+    for (const auto& [key, value] : options) {
+        if (key == name) return value;
+    }
+    return std::nullopt;
+}
+
+std::optional<ParsedArguments> parseArguments(std::span<const std::string_view> args,
+                                              std::span<const std::string_view> optionNames,
+                                              std::size_t maxPositionals, std::string& error) {
+    ParsedArguments parsed;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string_view arg = args[i];
+        if (arg.size() > 2 && arg.starts_with("--")) {
+            const auto eq = arg.find('=');
+            const std::string_view name = arg.substr(2, eq == arg.npos ? arg.npos : eq - 2);
+            bool known = false;
+            for (const auto candidate : optionNames)
+                known = known || candidate == name;
+            if (!known) {
+                error = "unknown option '--" + std::string(name) + "'";
+                return std::nullopt;
+            }
+            if (eq != arg.npos) {
+                parsed.options.emplace_back(name, arg.substr(eq + 1));
+            } else if (i + 1 < args.size()) {
+                parsed.options.emplace_back(name, args[++i]);
+            } else {
+                error = "option '--" + std::string(name) + "' needs a value";
+                return std::nullopt;
+            }
+        } else {
+            parsed.positionals.push_back(arg);
+        }
+    }
+    if (parsed.positionals.size() > maxPositionals) {
+        error = "unexpected argument '" + std::string(parsed.positionals[maxPositionals]) + "'";
+        return std::nullopt;
+    }
+    return parsed;
+}
+
+}  // namespace orvane::cli

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/CanonicalJson.h"
+
+namespace orvane::cli {
+
+// Exit statuses shared by every subcommand.
+inline constexpr int exitOk = 0;
+inline constexpr int exitBadInput = 1;  // the input was read but is not what the command needs
+inline constexpr int exitUsage = 2;  // unknown command or option, missing argument, unreadable file
+
+// One level of the command tree: a name, a one-line summary, and either subcommands or a runner
+// that receives the remaining arguments.
+struct Command {
+    std::string name;
+    std::string summary;
+    std::string usage;  // argument synopsis shown by --help, e.g. "[FILE|-]"
+    std::vector<Command> subcommands;
+    std::function<int(std::span<const std::string_view>)> run;
+};
+
+// Dispatches `args` (without the program name) through `root`, printing help for "--help" or
+// "-h" at any level and a usage error for an unknown subcommand. Returns the exit status.
+[[nodiscard]] int dispatch(const Command& root, std::span<const std::string_view> args);
+
+// Reads the whole of FILE, or standard input for "-" or an absent path. Inputs larger than
+// 64 MiB are refused. On failure prints a message to stderr and gives nullopt.
+[[nodiscard]] std::optional<std::string> readInput(std::optional<std::string_view> path);
+
+// Writes `value` as canonical JSON and a line feed to stdout.
+void printJson(const detail::CanonicalJson& value);
+
+// Prints "orvane: " + message to stderr and returns `status`.
+int fail(int status, std::string_view message);
+
+// Splits the arguments of a leaf command into named options (taking a value) and positionals.
+// Unknown options and a missing value are usage errors reported through `error`.
+struct ParsedArguments {
+    std::vector<std::pair<std::string, std::string>> options;
+    std::vector<std::string_view> positionals;
+    [[nodiscard]] std::optional<std::string_view> option(std::string_view name) const;
+};
+[[nodiscard]] std::optional<ParsedArguments> parseArguments(
+    std::span<const std::string_view> args, std::span<const std::string_view> optionNames,
+    std::size_t maxPositionals, std::string& error);
+
+}  // namespace orvane::cli

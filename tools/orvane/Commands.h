@@ -1,0 +1,11 @@
+#pragma once
+
+#include "CommandLine.h"
+
+namespace orvane::cli {
+
+// The subcommand groups of `orvane`, one per kit area.
+[[nodiscard]] Command shareCommand();
+[[nodiscard]] Command seedCommand();
+
+}  // namespace orvane::cli

@@ -1,0 +1,121 @@
+#include "Commands.h"
+#include "blueprint/OrvaneCloudflareRoomLink.h"
+#include "blueprint/OrvaneUGCShareCodec.h"
+
+namespace orvane::cli {
+namespace {
+
+using detail::CanonicalJson;
+
+// Reads a blueprint from the optional FILE|- positional, reporting what went wrong.
+std::optional<Orvane3DBlueprint> readBlueprint(std::optional<std::string_view> path, int& status) {
+    const auto input = readInput(path);
+    if (!input) {
+        status = exitUsage;
+        return std::nullopt;
+    }
+    auto blueprint = Orvane3DBlueprint::fromJSON(*input);
+    if (!blueprint) {
+        status = fail(exitBadInput,
+                      "the input is not a blueprint: a JSON object with schemaVersion, kind, "
+                      "title, presetID, parameters, flags and nodes is expected");
+    }
+    return blueprint;
+}
+
+std::optional<std::string_view> firstPositional(const ParsedArguments& parsed) {
+    if (parsed.positionals.empty()) return std::nullopt;
+    return parsed.positionals.front();
+}
+
+int encode(std::span<const std::string_view> args) {
+    std::string error;
+    const auto parsed = parseArguments(args, {}, 1, error);
+    if (!parsed) return fail(exitUsage, error);
+    int status = exitOk;
+    const auto blueprint = readBlueprint(firstPositional(*parsed), status);
+    if (!blueprint) return status;
+
+    const auto package = OrvaneUGCShareCodec::encode(*blueprint);
+    CanonicalJson::Array notes(package.validationNotes.begin(), package.validationNotes.end());
+    printJson(CanonicalJson::Object{
+        {"shareCode", package.shareCode},
+        {"deepLinkURL", package.deepLinkURL},
+        {"compressedBytes", package.compressedBytes},
+        {"rawJSONBytes", package.rawJSONBytes},
+        {"sha256Prefix", package.sha256Prefix},
+        {"isValid", package.isValid},
+        {"validationNotes", std::move(notes)},
+    });
+    return exitOk;
+}
+
+int decode(std::span<const std::string_view> args) {
+    std::string error;
+    const auto parsed = parseArguments(args, {}, 1, error);
+    if (!parsed) return fail(exitUsage, error);
+    if (parsed->positionals.empty()) return fail(exitUsage, "decode needs TEXT or '-'");
+
+    std::string text(parsed->positionals.front());
+    if (text == "-") {
+        const auto input = readInput("-");
+        if (!input) return exitUsage;
+        text = *input;
+    }
+    const auto blueprint = OrvaneUGCShareCodec::decode(text);
+    if (!blueprint) return fail(exitBadInput, "Invalid or incomplete OV3D share code.");
+    const auto json = blueprint->toJSON();
+    if (!json) return fail(exitBadInput, "the decoded blueprint cannot be written as JSON");
+    std::fputs(json->c_str(), stdout);
+    std::fputc('\n', stdout);
+    return exitOk;
+}
+
+int room(std::span<const std::string_view> args) {
+    static constexpr std::string_view options[] = {"prefix"};
+    std::string error;
+    const auto parsed = parseArguments(args, options, 1, error);
+    if (!parsed) return fail(exitUsage, error);
+    const auto prefix = parsed->option("prefix");
+    if (!prefix) return fail(exitUsage, "room needs --prefix P (e.g. the application's name)");
+    int status = exitOk;
+    const auto blueprint = readBlueprint(firstPositional(*parsed), status);
+    if (!blueprint) return status;
+
+    const auto invite = OrvaneCloudflareRoomLink::makeInvite(*prefix, *blueprint);
+    printJson(CanonicalJson::Object{
+        {"roomCode", invite.roomCode},
+        {"previewURL", invite.previewURL},
+        {"relayWebSocketURL", invite.relayWebSocketURL},
+    });
+    return exitOk;
+}
+
+}  // namespace
+
+Command shareCommand() {
+    return {"share",
+            "Share codes and room invites for blueprints.",
+            "",
+            {
+                {"encode",
+                 "Encode a blueprint (JSON, any formatting) into its share package.",
+                 "[FILE|-]",
+                 {},
+                 encode},
+                {"decode",
+                 "Decode pasted text (a code, a deep link, any text holding code=...) into the "
+                 "blueprint's canonical JSON. Exit 1 when it does not decode.",
+                 "TEXT|-",
+                 {},
+                 decode},
+                {"room",
+                 "Make the room invite for a blueprint under a three-letter prefix.",
+                 "--prefix P [FILE|-]",
+                 {},
+                 room},
+            },
+            {}};
+}
+
+}  // namespace orvane::cli

@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Drives the orvane binary as a script would: JSON out, messages and statuses on bad input.
+set -u
+orvane=$1
+failures=0
+passes=0
+
+check() {  # check NAME EXPECTED ACTUAL
+    if [ "$2" == "$3" ]; then
+        passes=$((passes + 1))
+    else
+        failures=$((failures + 1))
+        printf 'FAIL %s\n  expected: %s\n  actual:   %s\n' "$1" "$2" "$3"
+    fi
+}
+
+code='OV3D-442434DD-XcuxCsIwFAXQX5E7Z6mTZBMK4g-4iENqbjWavISXdCr9dwPi4n7Oijm6R4VdMWV55UVhmy7cDN5BPCw8Z0rlUSkOBpI9O7_eDIpTl9io314S7LA_9FmUle089n3K0VN2v13vTyZ36SVk6dyghRb5D7cP'
+canonical='{"flags":{"bonjour":true},"kind":"defenseArena","nodes":[],"parameters":{"bpm":128},"presetID":"Golden Arena","schemaVersion":1,"title":"Golden Arena"}'
+pretty='{
+  "title": "Golden Arena", "schemaVersion": 1, "presetID": "Golden Arena",
+  "parameters": { "bpm": 128.0 }, "nodes": [ ], "kind": "defenseArena",
+  "flags": { "bonjour": true }
+}'
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+printf '%s' "$pretty" > "$tmp/rig.json"
+
+# share encode: file, stdin and '-' agree, and carry the worked example's code.
+out=$("$orvane" share encode "$tmp/rig.json")
+check "encode file" "{\"compressedBytes\":114,\"deepLinkURL\":\"orvane-3d:\\/\\/blueprint?code=$code\",\"isValid\":true,\"rawJSONBytes\":151,\"sha256Prefix\":\"442434DD\",\"shareCode\":\"$code\",\"validationNotes\":[\"Verified 114 B compressed (151 B JSON) · SHA-256 442434DD\"]}" "$out"
+check "encode stdin" "$out" "$(printf '%s' "$pretty" | "$orvane" share encode)"
+check "encode dash" "$out" "$(printf '%s' "$pretty" | "$orvane" share encode -)"
+
+# share decode: bare, padded with white space from stdin, and as a deep link.
+check "decode code" "$canonical" "$("$orvane" share decode "$code")"
+check "decode stdin" "$canonical" "$(printf '  %s\n\n' "$code" | "$orvane" share decode -)"
+check "decode link" "$canonical" "$("$orvane" share decode "orvane-3d://blueprint?code=$code&x=1")"
+err=$("$orvane" share decode "${code%?}" 2>&1 >/dev/null); status=$?
+check "decode bad status" 1 "$status"
+check "decode bad message" "orvane: Invalid or incomplete OV3D share code." "$err"
+head -c 3000000 /dev/urandom | base64 -w0 > "$tmp/garbage"
+"$orvane" share decode - < "$tmp/garbage" >/dev/null 2>&1; check "decode garbage" 1 $?
+
+# share room
+check "room" '{"previewURL":"https:\/\/'"$(sed -n 's/.*ORVANE_HUB_HOST:STRING=//p' "$(dirname "$orvane")/../../CMakeCache.txt")"'\/room\/HAL-Y6H","relayWebSocketURL":"wss:\/\/'"$(sed -n 's/.*ORVANE_RELAY_HOST:STRING=//p' "$(dirname "$orvane")/../../CMakeCache.txt")"'\/room\/HAL-Y6H","roomCode":"HAL-Y6H"}' \
+    "$("$orvane" share room --prefix 'Halvory 3D' "$tmp/rig.json")"
+"$orvane" share room "$tmp/rig.json" >/dev/null 2>&1; check "room without prefix" 2 $?
+echo '{"kind":"defenseArena"}' | "$orvane" share encode >/dev/null 2>&1; check "not a blueprint" 1 $?
+"$orvane" share encode "$tmp/missing.json" >/dev/null 2>&1; check "missing file" 2 $?
+
+# seed
+check "seed date" '{"seedID":"2026-12-15"}' "$("$orvane" seed today --date 2026-12-15)"
+check "seed before midnight" '{"seedID":"2026-12-15"}' "$("$orvane" seed today --date 2026-12-15T23:59:59Z)"
+check "seed offset" '{"seedID":"2026-12-15"}' "$("$orvane" seed today --date 2026-12-16T09:59:59+10:00)"
+check "seed offset midnight" '{"seedID":"2026-12-16"}' "$("$orvane" seed today --date=2026-12-16T10:00:00+10:00)"
+"$orvane" seed today --date yesterday >/dev/null 2>&1; check "seed bad date" 1 $?
+check "seed now" "{\"seedID\":\"$(date -u +%F)\"}" "$("$orvane" seed today)"
+check "hash" '{"hash":12638210290299834427}' "$("$orvane" seed hash '' '')"
+check "hash golden" '{"hash":9574008025996140438}' "$("$orvane" seed hash 442434DD 'Golden Arena')"
+"$orvane" seed hash only-one >/dev/null 2>&1; check "hash one argument" 2 $?
+
+# help at every level, usage errors
+for level in "" "share" "share encode" "share decode" "share room" "seed" "seed today" "seed hash"; do
+    # shellcheck disable=SC2086
+    "$orvane" $level --help | grep -q '^Usage: orvane' ; check "help '$level'" 0 $?
+done
+"$orvane" frobnicate >/dev/null 2>&1; check "unknown command" 2 $?
+"$orvane" share encode --bogus >/dev/null 2>&1; check "unknown option" 2 $?
+
+echo "$passes passed, $failures failed"
+[ "$failures" -eq 0 ]
