@@ -7,5 +7,6 @@ namespace orvane::cli {
 // The subcommand groups of `orvane`, one per kit area.
 [[nodiscard]] Command shareCommand();
 [[nodiscard]] Command seedCommand();
+[[nodiscard]] Command voiceCommand();
 
 }  // namespace orvane::cli

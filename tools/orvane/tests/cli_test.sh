@@ -59,8 +59,17 @@ check "hash" '{"hash":12638210290299834427}' "$("$orvane" seed hash '' '')"
 check "hash golden" '{"hash":9574008025996140438}' "$("$orvane" seed hash 442434DD 'Golden Arena')"
 "$orvane" seed hash only-one >/dev/null 2>&1; check "hash one argument" 2 $?
 
+# voice
+out=$("$orvane" voice parse "Add subwoofer stack")
+check "voice tarvel" '"actionID":"add_sub_stack","confidence":0.94,"domain":"tarvel"' "$(printf '%s' "$out" | grep -o '"actionID".*"domain":"tarvel"')"
+check "voice reply" 1 "$(printf '%s' "$out" | grep -c '"spokenReply":"Spawning dual eighteen-inch line-array subwoofer stack on stage.","transcript":"Add subwoofer stack"}')"
+check "voice stdin" 1 "$(printf 'GOLD!\n' | "$orvane" voice parse - | grep -c '"actionID":"mood_golden".*"transcript":"GOLD!"')"
+check "voice unknown" 1 "$("$orvane" voice parse 'hello there' | grep -c '"actionID":"unknown","confidence":0.4,')"
+"$orvane" voice parse --domain Tarvel gold >/dev/null 2>&1; check "voice bad domain" 1 $?
+check "voice quick" '{"domain":"tarvel","quickCommands":["Golden spotlight","Drop strobe cue","Add subwoofer stack","Sync to iPad"]}' "$("$orvane" voice quick)"
+
 # help at every level, usage errors
-for level in "" "share" "share encode" "share decode" "share room" "seed" "seed today" "seed hash"; do
+for level in "" "share" "share encode" "share decode" "share room" "seed" "seed today" "seed hash" "voice" "voice parse" "voice quick"; do
     # shellcheck disable=SC2086
     "$orvane" $level --help | grep -q '^Usage: orvane' ; check "help '$level'" 0 $?
 done
