@@ -38,32 +38,38 @@ const Orvane3DBlueprint& blueprintFor(std::int64_t which) {
     return which == 0 ? stage : large;
 }
 
+// The library calls the codec makes, on streams set up once as the codec keeps them.
 std::string deflated(const std::string& json) {
+    static z_stream s = [] {
+        z_stream stream{};
+        deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+        return stream;
+    }();
+    deflateReset(&s);
     std::string out(std::max<std::size_t>(json.size() + 256, 512), '\0');
-    z_stream s{};
-    deflateInit2(&s, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
     s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(json.data()));
     s.avail_in = static_cast<uInt>(json.size());
     s.next_out = reinterpret_cast<Bytef*>(out.data());
     s.avail_out = static_cast<uInt>(out.size());
     deflate(&s, Z_FINISH);
     out.resize(s.total_out);
-    deflateEnd(&s);
     return out;
 }
 
 std::string inflated(const std::string& payload) {
-    const auto buffer = std::make_unique_for_overwrite<char[]>(65536);
-    z_stream s{};
-    inflateInit2(&s, -15);
+    static const auto buffer = std::make_unique_for_overwrite<char[]>(65536);
+    static z_stream s = [] {
+        z_stream stream{};
+        inflateInit2(&stream, -15);
+        return stream;
+    }();
+    inflateReset(&s);
     s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(payload.data()));
     s.avail_in = static_cast<uInt>(payload.size());
     s.next_out = reinterpret_cast<Bytef*>(buffer.get());
     s.avail_out = 65536;
     inflate(&s, Z_FINISH);
-    std::string out(buffer.get(), s.total_out);
-    inflateEnd(&s);
-    return out;
+    return std::string(buffer.get(), s.total_out);
 }
 
 void encode(benchmark::State& state) {

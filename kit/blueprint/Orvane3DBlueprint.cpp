@@ -4,62 +4,49 @@
 #include <cmath>
 
 #include "core/CanonicalJson.h"
-#include "core/JsonReader.h"
+#include "core/JsonPullReader.h"
 
 using orvane::detail::CanonicalJson;
-using Json = nlohmann::json;
+using orvane::detail::JsonPullReader;
 
 namespace {
 
-// A blueprint nests three levels deep; anything much deeper is not one.
-constexpr int maxBlueprintDepth = 8;
+// A blueprint nests three levels deep; members the record does not know may nest a little more.
+constexpr int maxBlueprintDepth = 16;
 
-const Json* member(const Json& object, const char* key) {
-    const auto it = object.find(key);
-    return it == object.end() ? nullptr : &*it;
+bool readReal32(JsonPullReader& reader, float& out) {
+    double value;
+    if (!reader.readNumber(value) || std::fabs(value) > FLT_MAX) return false;
+    out = static_cast<float>(value);
+    return true;
 }
 
-std::optional<std::string> readString(const Json& object, const char* key) {
-    const Json* value = member(object, key);
-    if (value == nullptr || !value->is_string()) return std::nullopt;
-    return value->get<std::string>();
-}
-
-std::optional<double> readReal(const Json& value) {
-    if (!value.is_number()) return std::nullopt;
-    return value.get<double>();
-}
-
-std::optional<float> readReal32(const Json& object, const char* key) {
-    const Json* value = member(object, key);
-    if (value == nullptr) return std::nullopt;
-    const auto real = readReal(*value);
-    if (!real || std::fabs(*real) > FLT_MAX) return std::nullopt;
-    return static_cast<float>(*real);
-}
-
-std::optional<std::int64_t> readInt64(const Json& object, const char* key) {
-    const Json* value = member(object, key);
-    if (value == nullptr) return std::nullopt;
-    if (value->is_number_unsigned()) {
-        const auto u = value->get<std::uint64_t>();
-        if (u > static_cast<std::uint64_t>(INT64_MAX)) return std::nullopt;
-        return static_cast<std::int64_t>(u);
+std::optional<BlueprintPlacedNode> readNode(JsonPullReader& reader) {
+    if (!reader.beginObject()) return std::nullopt;
+    std::string kind;
+    float x = 0, y = 0, z = 0, yawDeg = 0, scale = 0;
+    unsigned seen = 0;
+    std::string key;
+    while (reader.nextMember(key)) {
+        bool ok;
+        if (key == "kind")
+            ok = reader.readString(kind), seen |= 1u;
+        else if (key == "x")
+            ok = readReal32(reader, x), seen |= 2u;
+        else if (key == "y")
+            ok = readReal32(reader, y), seen |= 4u;
+        else if (key == "z")
+            ok = readReal32(reader, z), seen |= 8u;
+        else if (key == "yawDeg")
+            ok = readReal32(reader, yawDeg), seen |= 16u;
+        else if (key == "scale")
+            ok = readReal32(reader, scale), seen |= 32u;
+        else
+            ok = reader.skipValue();
+        if (!ok) return std::nullopt;
     }
-    if (value->is_number_integer()) return value->get<std::int64_t>();
-    return std::nullopt;
-}
-
-std::optional<BlueprintPlacedNode> readNode(const Json& node) {
-    if (!node.is_object()) return std::nullopt;
-    auto kind = readString(node, "kind");
-    const auto x = readReal32(node, "x");
-    const auto y = readReal32(node, "y");
-    const auto z = readReal32(node, "z");
-    const auto yaw = readReal32(node, "yawDeg");
-    const auto scale = readReal32(node, "scale");
-    if (!kind || !x || !y || !z || !yaw || !scale) return std::nullopt;
-    return BlueprintPlacedNode(std::move(*kind), *x, *y, *z, *yaw, *scale);
+    if (reader.failed() || seen != 63u) return std::nullopt;
+    return BlueprintPlacedNode(std::move(kind), x, y, z, yawDeg, scale);
 }
 
 }  // namespace
@@ -95,43 +82,63 @@ std::optional<std::string> Orvane3DBlueprint::toJSON() const {
 }
 
 std::optional<Orvane3DBlueprint> Orvane3DBlueprint::fromJSON(std::string_view bytes) {
-    const auto document = orvane::detail::readJson(bytes, maxBlueprintDepth);
-    if (!document || !document->is_object()) return std::nullopt;
-    const Json& root = *document;
-
-    const auto schemaVersion = readInt64(root, "schemaVersion");
-    const auto kindText = readString(root, "kind");
-    auto title = readString(root, "title");
-    auto presetID = readString(root, "presetID");
-    const Json* parametersJson = member(root, "parameters");
-    const Json* flagsJson = member(root, "flags");
-    const Json* nodesJson = member(root, "nodes");
-    if (!schemaVersion || !kindText || !title || !presetID || parametersJson == nullptr ||
-        !parametersJson->is_object() || flagsJson == nullptr || !flagsJson->is_object() ||
-        nodesJson == nullptr || !nodesJson->is_array()) {
-        return std::nullopt;
-    }
-    const auto kind = BlueprintSceneKinds::fromRawValue(*kindText);
-    if (!kind) return std::nullopt;
-
+    JsonPullReader reader(bytes, maxBlueprintDepth);
+    std::int64_t schemaVersion = 0;
+    std::optional<BlueprintSceneKind> kind;
+    std::string title, presetID, kindText, key;
     std::map<std::string, double> parameters;
-    for (const auto& [key, value] : parametersJson->items()) {
-        const auto real = readReal(value);
-        if (!real) return std::nullopt;
-        parameters.emplace(key, *real);
-    }
     std::map<std::string, bool> flags;
-    for (const auto& [key, value] : flagsJson->items()) {
-        if (!value.is_boolean()) return std::nullopt;
-        flags.emplace(key, value.get<bool>());
-    }
     std::vector<BlueprintPlacedNode> nodes;
-    nodes.reserve(nodesJson->size());
-    for (const auto& nodeJson : *nodesJson) {
-        auto node = readNode(nodeJson);
-        if (!node) return std::nullopt;
-        nodes.push_back(std::move(*node));
+    unsigned seen = 0;
+
+    if (!reader.beginObject()) return std::nullopt;
+    while (reader.nextMember(key)) {
+        bool ok = true;
+        if (key == "schemaVersion") {
+            ok = reader.readInt64(schemaVersion), seen |= 1u;
+        } else if (key == "kind") {
+            ok = reader.readString(kindText) &&
+                 (kind = BlueprintSceneKinds::fromRawValue(kindText)).has_value();
+            seen |= 2u;
+        } else if (key == "title") {
+            ok = reader.readString(title), seen |= 4u;
+        } else if (key == "presetID") {
+            ok = reader.readString(presetID), seen |= 8u;
+        } else if (key == "parameters") {
+            parameters.clear();
+            ok = reader.beginObject();
+            std::string name;
+            while (ok && reader.nextMember(name)) {
+                double value = 0;
+                ok = reader.readNumber(value);
+                parameters.insert_or_assign(std::move(name), value);
+            }
+            seen |= 16u;
+        } else if (key == "flags") {
+            flags.clear();
+            ok = reader.beginObject();
+            std::string name;
+            while (ok && reader.nextMember(name)) {
+                bool value = false;
+                ok = reader.readBool(value);
+                flags.insert_or_assign(std::move(name), value);
+            }
+            seen |= 32u;
+        } else if (key == "nodes") {
+            nodes.clear();
+            ok = reader.beginArray();
+            while (ok && reader.nextElement()) {
+                auto node = readNode(reader);
+                ok = node.has_value();
+                if (ok) nodes.push_back(std::move(*node));
+            }
+            seen |= 64u;
+        } else {
+            ok = reader.skipValue();
+        }
+        if (!ok || reader.failed()) return std::nullopt;
     }
-    return Orvane3DBlueprint(*schemaVersion, *kind, std::move(*title), std::move(*presetID),
+    if (!reader.finish() || seen != 127u) return std::nullopt;
+    return Orvane3DBlueprint(schemaVersion, *kind, std::move(title), std::move(presetID),
                              std::move(parameters), std::move(flags), std::move(nodes));
 }

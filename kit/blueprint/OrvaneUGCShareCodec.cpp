@@ -19,23 +19,41 @@ constexpr std::string_view deepLinkPrefix = "orvane-3d://blueprint?code=";
 constexpr std::string_view codeMarker = "code=";
 constexpr std::size_t inflateLimit = 65536;
 
+// zlib streams kept per thread and reset between calls: setting one up allocates and clears a few
+// hundred kilobytes, which would otherwise cost more than compressing a blueprint.
+struct Deflater {
+    z_stream stream{};
+    bool ready = deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8,
+                              Z_DEFAULT_STRATEGY) == Z_OK;
+    ~Deflater() {
+        if (ready) deflateEnd(&stream);
+    }
+};
+
+struct Inflater {
+    z_stream stream{};
+    bool ready = inflateInit2(&stream, -15) == Z_OK;
+    std::unique_ptr<char[]> buffer = std::make_unique_for_overwrite<char[]>(inflateLimit);
+    ~Inflater() {
+        if (ready) inflateEnd(&stream);
+    }
+};
+
 // Raw DEFLATE in one shot into a buffer of max(n + 256, 512) bytes; nullopt when the stream did
 // not fit or zlib failed. Empty input gives empty output.
 std::optional<std::string> zlibCompress(std::string_view input) {
     if (input.empty()) return std::string();
+    if (input.size() > UINT_MAX - 512) return std::nullopt;
+    thread_local Deflater deflater;
+    if (!deflater.ready || deflateReset(&deflater.stream) != Z_OK) return std::nullopt;
+    z_stream& stream = deflater.stream;
     std::string output(std::max<std::size_t>(input.size() + 256, 512), '\0');
-    z_stream stream{};
-    if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) !=
-        Z_OK) {
-        return std::nullopt;
-    }
     stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.data()));
     stream.avail_in = static_cast<uInt>(input.size());
     stream.next_out = reinterpret_cast<Bytef*>(output.data());
     stream.avail_out = static_cast<uInt>(output.size());
     const int status = deflate(&stream, Z_FINISH);
     const auto written = static_cast<std::size_t>(stream.total_out);
-    deflateEnd(&stream);
     if (status != Z_STREAM_END || written == 0) return std::nullopt;
     output.resize(written);
     return output;
@@ -47,20 +65,19 @@ std::optional<std::string> zlibCompress(std::string_view input) {
 std::optional<std::string> zlibDecompress(std::string_view input) {
     if (input.empty()) return std::string();
     if (input.size() > UINT_MAX) return std::nullopt;
-    const auto buffer = std::make_unique_for_overwrite<char[]>(inflateLimit);
-    z_stream stream{};
-    if (inflateInit2(&stream, -15) != Z_OK) return std::nullopt;
+    thread_local Inflater inflater;
+    if (!inflater.ready || inflateReset(&inflater.stream) != Z_OK) return std::nullopt;
+    z_stream& stream = inflater.stream;
     stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.data()));
     stream.avail_in = static_cast<uInt>(input.size());
-    stream.next_out = reinterpret_cast<Bytef*>(buffer.get());
+    stream.next_out = reinterpret_cast<Bytef*>(inflater.buffer.get());
     stream.avail_out = static_cast<uInt>(inflateLimit);
     const int status = inflate(&stream, Z_FINISH);
     const auto written = static_cast<std::size_t>(stream.total_out);
-    inflateEnd(&stream);
     const bool complete = status == Z_STREAM_END;
     const bool full = written == inflateLimit && (status == Z_OK || status == Z_BUF_ERROR);
     if ((!complete && !full) || written == 0) return std::nullopt;
-    return std::string(buffer.get(), written);
+    return std::string(inflater.buffer.get(), written);
 }
 
 std::string checkDigits(std::string_view json) {

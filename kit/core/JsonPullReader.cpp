@@ -1,0 +1,271 @@
+#include "core/JsonPullReader.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "core/Utf8.h"
+
+namespace orvane::detail {
+namespace {
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+void appendUtf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+}
+
+}  // namespace
+
+bool JsonPullReader::fail() {
+    failed_ = true;
+    return false;
+}
+
+void JsonPullReader::skipWhitespace() {
+    while (pos_ < text_.size()) {
+        const char c = text_[pos_];
+        if (c != ' ' && c != '\t' && c != '\n' && c != '\r') break;
+        ++pos_;
+    }
+}
+
+bool JsonPullReader::consume(char c) {
+    skipWhitespace();
+    if (pos_ < text_.size() && text_[pos_] == c) {
+        ++pos_;
+        return true;
+    }
+    return false;
+}
+
+bool JsonPullReader::beginObject() {
+    if (failed_ || depth_ >= maxDepth_ || !consume('{')) return fail();
+    ++depth_;
+    first_ = true;
+    return true;
+}
+
+bool JsonPullReader::nextMember(std::string& key) {
+    if (failed_) return false;
+    if (consume('}')) {
+        --depth_;
+        first_ = false;
+        return false;
+    }
+    if (!first_ && !consume(',')) return fail();
+    first_ = false;
+    if (!readString(key) || !consume(':')) return fail();
+    return true;
+}
+
+bool JsonPullReader::beginArray() {
+    if (failed_ || depth_ >= maxDepth_ || !consume('[')) return fail();
+    ++depth_;
+    first_ = true;
+    return true;
+}
+
+bool JsonPullReader::nextElement() {
+    if (failed_) return false;
+    if (consume(']')) {
+        --depth_;
+        first_ = false;
+        return false;
+    }
+    if (!first_ && !consume(',')) return fail();
+    first_ = false;
+    return true;
+}
+
+bool JsonPullReader::readString(std::string& out) {
+    if (failed_ || !consume('"')) return fail();
+    out.clear();
+    while (true) {
+        // Copy the longest run without quotes, escapes or control characters in one go.
+        const std::size_t start = pos_;
+        while (pos_ < text_.size()) {
+            const auto c = static_cast<unsigned char>(text_[pos_]);
+            if (c == '"' || c == '\\' || c < 0x20) break;
+            ++pos_;
+        }
+        const std::string_view run = text_.substr(start, pos_ - start);
+        if (!isValidUtf8(run)) return fail();
+        out.append(run);
+        if (pos_ >= text_.size()) return fail();
+        const char c = text_[pos_++];
+        if (c == '"') return true;
+        if (c != '\\' || pos_ >= text_.size()) return fail();  // a raw control character
+        const char escape = text_[pos_++];
+        switch (escape) {
+            case '"': out.push_back('"'); break;
+            case '\\': out.push_back('\\'); break;
+            case '/': out.push_back('/'); break;
+            case 'b': out.push_back('\b'); break;
+            case 'f': out.push_back('\f'); break;
+            case 'n': out.push_back('\n'); break;
+            case 'r': out.push_back('\r'); break;
+            case 't': out.push_back('\t'); break;
+            case 'u': {
+                const auto hex4 = [&](char32_t& unit) {
+                    if (pos_ + 4 > text_.size()) return false;
+                    unit = 0;
+                    for (int i = 0; i < 4; ++i) {
+                        const int v = hexValue(text_[pos_++]);
+                        if (v < 0) return false;
+                        unit = unit << 4 | static_cast<char32_t>(v);
+                    }
+                    return true;
+                };
+                char32_t unit;
+                if (!hex4(unit)) return fail();
+                if (unit >= 0xDC00 && unit <= 0xDFFF) return fail();
+                if (unit >= 0xD800 && unit <= 0xDBFF) {
+                    char32_t low;
+                    if (pos_ + 2 > text_.size() || text_[pos_] != '\\' || text_[pos_ + 1] != 'u')
+                        return fail();
+                    pos_ += 2;
+                    if (!hex4(low) || low < 0xDC00 || low > 0xDFFF) return fail();
+                    unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+                }
+                appendUtf8(out, unit);
+                break;
+            }
+            default: return fail();
+        }
+    }
+}
+
+bool JsonPullReader::scanNumber(std::string_view& token, bool& integral) {
+    skipWhitespace();
+    const std::size_t start = pos_;
+    const auto at = [&](std::size_t i) { return i < text_.size() ? text_[i] : '\0'; };
+    if (at(pos_) == '-') ++pos_;
+    if (at(pos_) == '0') {
+        ++pos_;
+    } else if (isDigit(at(pos_))) {
+        while (isDigit(at(pos_)))
+            ++pos_;
+    } else {
+        return fail();
+    }
+    integral = true;
+    if (at(pos_) == '.') {
+        integral = false;
+        ++pos_;
+        if (!isDigit(at(pos_))) return fail();
+        while (isDigit(at(pos_)))
+            ++pos_;
+    }
+    if (at(pos_) == 'e' || at(pos_) == 'E') {
+        integral = false;
+        ++pos_;
+        if (at(pos_) == '+' || at(pos_) == '-') ++pos_;
+        if (!isDigit(at(pos_))) return fail();
+        while (isDigit(at(pos_)))
+            ++pos_;
+    }
+    token = text_.substr(start, pos_ - start);
+    return true;
+}
+
+bool JsonPullReader::readNumber(double& out) {
+    std::string_view token;
+    bool integral;
+    if (failed_ || !scanNumber(token, integral)) return fail();
+    const auto result = std::from_chars(token.data(), token.data() + token.size(), out);
+    if (result.ec != std::errc() || !std::isfinite(out)) return fail();
+    return true;
+}
+
+bool JsonPullReader::readInt64(std::int64_t& out) {
+    std::string_view token;
+    bool integral;
+    if (failed_ || !scanNumber(token, integral) || !integral) return fail();
+    const auto result = std::from_chars(token.data(), token.data() + token.size(), out);
+    if (result.ec != std::errc()) return fail();
+    return true;
+}
+
+bool JsonPullReader::readBool(bool& out) {
+    if (failed_) return false;
+    skipWhitespace();
+    const std::string_view rest = text_.substr(pos_);
+    if (rest.starts_with("true")) {
+        out = true;
+        pos_ += 4;
+    } else if (rest.starts_with("false")) {
+        out = false;
+        pos_ += 5;
+    } else {
+        return fail();
+    }
+    return true;
+}
+
+bool JsonPullReader::skipValueAt(int depth) {
+    skipWhitespace();
+    if (pos_ >= text_.size()) return fail();
+    const char c = text_[pos_];
+    if (c == '{' || c == '[') {
+        if (depth >= maxDepth_) return fail();
+        const char close = c == '{' ? '}' : ']';
+        ++pos_;
+        if (consume(close)) return true;
+        std::string key;
+        do {
+            if (c == '{' && (!readString(key) || !consume(':'))) return fail();
+            if (!skipValueAt(depth + 1)) return false;
+        } while (consume(','));
+        return consume(close) || fail();
+    }
+    if (c == '"') {
+        std::string ignored;
+        return readString(ignored);
+    }
+    if (c == 't' || c == 'f') {
+        bool ignored;
+        return readBool(ignored);
+    }
+    if (c == 'n') {
+        if (!text_.substr(pos_).starts_with("null")) return fail();
+        pos_ += 4;
+        return true;
+    }
+    double ignored;
+    return readNumber(ignored);
+}
+
+bool JsonPullReader::skipValue() {
+    return !failed_ && skipValueAt(depth_);
+}
+
+bool JsonPullReader::finish() {
+    if (failed_ || depth_ != 0) return fail();
+    skipWhitespace();
+    return pos_ == text_.size() || fail();
+}
+
+}  // namespace orvane::detail

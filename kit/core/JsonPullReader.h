@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace orvane::detail {
+
+// A strict, allocation-light pull reader over one JSON document (RFC 8259) from untrusted bytes,
+// for records whose shape the caller knows. The caller walks the document with the calls below;
+// any syntax error, type mismatch, string that is not valid UTF-8 (or escapes a lone surrogate),
+// number outside a 64-bit real, or nesting deeper than `maxDepth` makes the reader fail, and a
+// failed reader stays failed: every later call returns false. Time is linear in the input.
+//
+//   JsonPullReader r(bytes);
+//   if (!r.beginObject()) return nullopt;
+//   std::string key;
+//   while (r.nextMember(key)) { if (key == "x") r.readNumber(x); else r.skipValue(); }
+//   if (!r.finish()) return nullopt;   // the object closed and nothing but white space follows
+class JsonPullReader final {
+public:
+    explicit JsonPullReader(std::string_view bytes, int maxDepth = 64)
+        : text_(bytes), maxDepth_(maxDepth) {}
+
+    // Enters an object; then nextMember() yields each member's key until the closing brace.
+    [[nodiscard]] bool beginObject();
+    // Reads the next member's key (and its colon), or consumes "}" and returns false. Returns
+    // false on an error too; failed() tells the two apart.
+    [[nodiscard]] bool nextMember(std::string& key);
+
+    // Enters an array; then nextElement() returns true before each element until "]".
+    [[nodiscard]] bool beginArray();
+    [[nodiscard]] bool nextElement();
+
+    [[nodiscard]] bool readString(std::string& out);
+    [[nodiscard]] bool readNumber(double& out);
+    // An integer literal (no fraction or exponent) within the range of a signed 64-bit integer.
+    [[nodiscard]] bool readInt64(std::int64_t& out);
+    [[nodiscard]] bool readBool(bool& out);
+    // Consumes one value of any type, checking its syntax.
+    [[nodiscard]] bool skipValue();
+
+    // True when the document ended after the outermost value with only white space after it.
+    [[nodiscard]] bool finish();
+    [[nodiscard]] bool failed() const { return failed_; }
+
+private:
+    bool fail();
+    void skipWhitespace();
+    bool consume(char c);
+    bool scanNumber(std::string_view& token, bool& integral);
+    bool skipValueAt(int depth);
+    bool afterValue();
+
+    std::string_view text_;
+    std::size_t pos_ = 0;
+    int maxDepth_;
+    int depth_ = 0;
+    // Whether the container being read still expects its first member or element.
+    bool first_ = false;
+    bool failed_ = false;
+};
+
+}  // namespace orvane::detail
