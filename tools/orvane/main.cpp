@@ -11,7 +11,7 @@ int main(int argc, char** argv) {
         "Results are JSON on stdout; errors go to stderr with a non-zero exit status\n"
         "(1: the input is not what the command needs, 2: usage). '-' reads standard input.",
         "",
-        {shareCommand(), seedCommand(), voiceCommand()},
+        {shareCommand(), seedCommand(), voiceCommand(), matchCommand()},
         {}};
     const std::vector<std::string_view> args(argv + 1, argv + argc);
     return dispatch(root, args);

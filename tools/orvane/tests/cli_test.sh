@@ -68,8 +68,16 @@ check "voice unknown" 1 "$("$orvane" voice parse 'hello there' | grep -c '"actio
 "$orvane" voice parse --domain Tarvel gold >/dev/null 2>&1; check "voice bad domain" 1 $?
 check "voice quick" '{"domain":"tarvel","quickCommands":["Golden spotlight","Drop strobe cue","Add subwoofer stack","Sync to iPad"]}' "$("$orvane" voice quick)"
 
+# match: three sessions over loopback each sample the two others and the bot in the fourth seat
+out=$("$orvane" match demo --players 3 --seconds 0.5)
+check "match sessions" 3 "$(printf '%s' "$out" | grep -o '"activePeerSlots"' | wc -l)"
+check "match peers" 1 "$(printf '%s' "$out" | grep -c '"activePeerSlots":\[1,2,3\].*"activePeerSlots":\[0,2,3\].*"activePeerSlots":\[0,1,3\]')"
+check "match samples" 9 "$(printf '%s' "$out" | grep -o '"position":\[' | wc -l)"
+"$orvane" match demo --players 5 >/dev/null 2>&1; check "match too many players" 1 $?
+"$orvane" match demo --seconds abc >/dev/null 2>&1; check "match bad seconds" 1 $?
+
 # help at every level, usage errors
-for level in "" "share" "share encode" "share decode" "share room" "seed" "seed today" "seed hash" "voice" "voice parse" "voice quick"; do
+for level in "" "share" "share encode" "share decode" "share room" "seed" "seed today" "seed hash" "voice" "voice parse" "voice quick" "match" "match demo"; do
     # shellcheck disable=SC2086
     "$orvane" $level --help | grep -q '^Usage: orvane' ; check "help '$level'" 0 $?
 done
