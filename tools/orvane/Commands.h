@@ -9,5 +9,6 @@ namespace orvane::cli {
 [[nodiscard]] Command seedCommand();
 [[nodiscard]] Command voiceCommand();
 [[nodiscard]] Command matchCommand();
+[[nodiscard]] Command auditCommand();
 
 }  // namespace orvane::cli
