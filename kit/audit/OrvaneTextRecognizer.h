@@ -24,8 +24,9 @@ enum class TextRecognitionLevel {
 
 // Text recognition in English with language correction off, keeping lines at least 0.015 of the
 // image's height tall. Tesseract does the work with sparse-text segmentation: the fast level runs
-// its neural line recogniser on the frame as it is; the accurate level reads the frame at twice
-// its size and adds the character classifier where the English model carries it. Gives nullopt
-// when recognition fails (the model cannot be loaded, or recognising the image fails).
+// its neural line recogniser on the frame as it is; the accurate level reads the frame enlarged
+// (up to twice its size, at most 4096 pixels long) and adds the character classifier where the
+// English model carries it. Gives nullopt when recognition fails (the model cannot be loaded, or
+// recognising the image fails). Each thread keeps its loaded engines for later calls.
 [[nodiscard]] std::optional<std::vector<RecognizedTextLine>> recognizeText(
     const QImage& image, TextRecognitionLevel level);

@@ -184,6 +184,22 @@ TEST_F(WithGui, TesseractReadsRenderedTextAndFindsTheLeak) {
     EXPECT_DOUBLE_EQ(report.ocr.minSampledContrastRatio, 10.5);
     EXPECT_FALSE(report.overallPassed);
 
+    // Both levels find the same two lines, boxed with the origin at the bottom left: the title
+    // drawn near the top sits high, the overlay low.
+    for (const auto level : {TextRecognitionLevel::fast, TextRecognitionLevel::accurate}) {
+        const auto lines = recognizeText(frame, level);
+        ASSERT_TRUE(lines);
+        ASSERT_EQ(lines->size(), 2u);
+        const auto& title = lines->at(0).text == "Golden Arena" ? lines->at(0) : lines->at(1);
+        const auto& overlay = &title == &lines->at(0) ? lines->at(1) : lines->at(0);
+        EXPECT_EQ(title.text, "Golden Arena");
+        EXPECT_EQ(overlay.text, "debug overlay");
+        EXPECT_NEAR(title.minX, 200.0 / 1280, 0.01);
+        EXPECT_NEAR(title.minY, 1 - 212.0 / 720, 0.02);  // baseline at 200, descenders below
+        EXPECT_NEAR(title.maxY, 1 - 165.0 / 720, 0.02);  // cap height of a 48-pixel font
+        EXPECT_LT(overlay.maxY, 0.3);
+    }
+
     const auto blank = auditVisionOCR(filled(640, 360, QColor(90, 120, 160)));
     EXPECT_EQ(blank.recognizedTokenCount, 0);
     EXPECT_DOUBLE_EQ(blank.minSampledContrastRatio, 12.0);
