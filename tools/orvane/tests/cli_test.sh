@@ -68,8 +68,28 @@ check "voice unknown" 1 "$("$orvane" voice parse 'hello there' | grep -c '"actio
 "$orvane" voice parse --domain Tarvel gold >/dev/null 2>&1; check "voice bad domain" 1 $?
 check "voice quick" '{"domain":"tarvel","quickCommands":["Golden spotlight","Drop strobe cue","Add subwoofer stack","Sync to iPad"]}' "$("$orvane" voice quick)"
 
+# match: three sessions over loopback each sample the two others and the bot in the fourth seat
+out=$("$orvane" match demo --players 3 --seconds 0.5)
+check "match sessions" 3 "$(printf '%s' "$out" | grep -o '"activePeerSlots"' | wc -l)"
+check "match peers" 1 "$(printf '%s' "$out" | grep -c '"activePeerSlots":\[1,2,3\].*"activePeerSlots":\[0,2,3\].*"activePeerSlots":\[0,1,3\]')"
+check "match samples" 9 "$(printf '%s' "$out" | grep -o '"position":\[' | wc -l)"
+"$orvane" match demo --players 5 >/dev/null 2>&1; check "match too many players" 1 $?
+"$orvane" match demo --seconds abc >/dev/null 2>&1; check "match bad seconds" 1 $?
+
+# audit: a blank grey frame fails only its dynamic-range gate; a non-image is bad input
+printf 'P6\n64 48\n255\n' > "$tmp/grey.ppm"
+head -c $((64 * 48 * 3)) /dev/zero | tr '\0' '\200' >> "$tmp/grey.ppm"
+out=$("$orvane" audit "$tmp/grey.ppm" 2>/dev/null)
+check "audit name" 1 "$(printf '%s' "$out" | grep -c '^{"appName":"grey",')"
+check "audit verdict" 1 "$(printf '%s' "$out" | grep -c '"overallPassed":false,.*"passedDynamicRangeGate":false,.*"realismScoreOutOf100":85}$')"
+check "audit text" 1 "$(printf '%s' "$out" | grep -c '"leakedDevJargonTerms":\[\],"minSampledContrastRatio":12,"overlapPairs":0,"recognizedTokenCount":0')"
+check "audit app" 1 "$("$orvane" audit "$tmp/grey.ppm" --app 'Halvory 3D' 2>/dev/null | grep -c '"appName":"Halvory 3D"')"
+"$orvane" audit "$tmp/rig.json" >/dev/null 2>&1; check "audit not an image" 1 $?
+"$orvane" audit "$tmp/missing.png" >/dev/null 2>&1; check "audit missing file" 2 $?
+"$orvane" audit "$tmp/grey.ppm" --max-blowout 101 >/dev/null 2>&1; check "audit bad blowout" 1 $?
+
 # help at every level, usage errors
-for level in "" "share" "share encode" "share decode" "share room" "seed" "seed today" "seed hash" "voice" "voice parse" "voice quick"; do
+for level in "" "share" "share encode" "share decode" "share room" "seed" "seed today" "seed hash" "voice" "voice parse" "voice quick" "match" "match demo" "audit"; do
     # shellcheck disable=SC2086
     "$orvane" $level --help | grep -q '^Usage: orvane' ; check "help '$level'" 0 $?
 done

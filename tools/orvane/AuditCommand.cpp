@@ -1,0 +1,74 @@
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QImageReader>
+
+#include <charconv>
+#include <memory>
+#include <string>
+
+#include "Commands.h"
+#include "audit/OrvaneRealismAndOCRGate.h"
+
+namespace orvane::cli {
+namespace {
+
+// Screenshots of any sensible display fit well inside this; anything larger is refused before
+// it is decoded.
+constexpr int maxImageMegabytes = 256;
+
+int audit(std::span<const std::string_view> args) {
+    static constexpr std::string_view options[] = {"app", "max-blowout"};
+    std::string error;
+    const auto parsed = parseArguments(args, options, 1, error);
+    if (!parsed) return fail(exitUsage, error);
+    if (parsed->positionals.size() != 1) return fail(exitUsage, "audit needs an IMAGE");
+    const std::string path(parsed->positionals.front());
+
+    double maxBlowout = 2.0;
+    if (const auto text = parsed->option("max-blowout")) {
+        const auto [end, ec] =
+            std::from_chars(text->data(), text->data() + text->size(), maxBlowout);
+        if (ec != std::errc{} || end != text->data() + text->size() ||
+            !(maxBlowout >= 0 && maxBlowout <= 100)) {
+            return fail(exitBadInput, "--max-blowout must be a percentage from 0 to 100");
+        }
+    }
+
+    static int argc = 1;
+    static char name[] = "orvane";
+    static char* argv[] = {name, nullptr};
+    std::unique_ptr<QCoreApplication> app;
+    if (QCoreApplication::instance() == nullptr) {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
+
+    const QString file = QString::fromStdString(path);
+    if (!QFileInfo(file).isFile()) return fail(exitUsage, "cannot read '" + path + "'");
+    QImageReader::setAllocationLimit(maxImageMegabytes);
+    QImageReader reader(file);
+    const QImage image = reader.read();
+    if (image.isNull()) {
+        return fail(exitBadInput, "'" + path + "' is not a readable image: " +
+                                      reader.errorString().toStdString());
+    }
+    const std::string appName = parsed->option("app")
+                                    ? std::string(*parsed->option("app"))
+                                    : QFileInfo(file).completeBaseName().toStdString();
+    printJson(toJson(OrvaneRealismAndOCRGate::runFullAudit(appName, image, maxBlowout)));
+    return exitOk;
+}
+
+}  // namespace
+
+Command auditCommand() {
+    return {"audit",
+            "Audit a screenshot for release quality: exposure and colour gates, leaked developer\n"
+            "terms, text at the edges and overlapping labels, a realism score out of 100 and an\n"
+            "overall pass. The application name defaults to the file's base name; the blown-out\n"
+            "share allowed defaults to 2 %.",
+            "IMAGE [--app NAME] [--max-blowout PERCENT]",
+            {},
+            audit};
+}
+
+}  // namespace orvane::cli
