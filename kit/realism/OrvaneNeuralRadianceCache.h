@@ -16,11 +16,12 @@ struct NeuralRadianceProbe {
 
 // What one training run achieved and what it suggests for the frame rate.
 struct NeuralRadianceBenchmark {
-    float initialMSE = 0.0f;    // mean squared error over the probes before training
-    float convergedMSE = 0.0f;  // the same after training
-    double query1024Ms = 0.0;   // wall-clock milliseconds of 1024 queries after training
+    float initialMSE = 0.0f;       // mean squared error over the probes before training
+    float convergedMSE = 0.0f;     // the same after training
+    double query1024Ms = 0.0;      // wall-clock milliseconds of 1024 queries after training
     int recommendedTargetHz = 60;  // 120 on machines with at least 12 GiB of memory, else 60
-    friend bool operator==(const NeuralRadianceBenchmark&, const NeuralRadianceBenchmark&) = default;
+    friend bool operator==(const NeuralRadianceBenchmark&,
+                           const NeuralRadianceBenchmark&) = default;
 };
 
 // A tiny two-layer network (8 position features, 24 leaky-rectified hidden units, 3 outputs)

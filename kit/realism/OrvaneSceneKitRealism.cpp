@@ -50,7 +50,8 @@ std::string shaderNumber(float value) {
 }  // namespace
 
 std::shared_ptr<Material> makeWeatheredMaterial(WeatheringMaterialPreset preset, int dimension) {
-    const BakedPBRTextureSet set = ProceduralWeatheringBaker::bake(preset, dimension, weatheringSeed);
+    const BakedPBRTextureSet set =
+        ProceduralWeatheringBaker::bake(preset, dimension, weatheringSeed);
     auto material = Material::make(LightingModel::physicallyBased);
     if (auto image = ProceduralWeatheringBaker::makeImage(set.albedoRGBA, set.dimension))
         material->baseColor = std::move(*image);

@@ -10,8 +10,8 @@ namespace {
 // bakes agree byte for byte across machines (the build turns off floating-point contraction).
 
 struct Texel {
-    float r, g, b;     // albedo
-    float height;      // feeds the normal map
+    float r, g, b;  // albedo
+    float height;   // feeds the normal map
     float roughness;
 };
 
@@ -74,8 +74,8 @@ Texel flutedWalnut(float u, float v, std::uint32_t seed) {
     // The largest single-precision value below pi, as the flute phase has always used.
     constexpr float pi = 3.1415925f;
     const float g = 0.5f + 0.5f * std::sin(pi * (2.4f * nc + 18.0f * u));
-    return {0.28f + 0.14f * g, 0.16f + 0.09f * g,         0.09f + 0.05f * g,
-            0.45f + 0.22f * g, 0.34f + 0.16f * (1.0f - g)};
+    return {0.28f + 0.14f * g, 0.16f + 0.09f * g, 0.09f + 0.05f * g, 0.45f + 0.22f * g,
+            0.34f + 0.16f * (1.0f - g)};
 }
 
 Texel carbonFiberWeave(float u, float v, std::uint32_t) {

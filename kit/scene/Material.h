@@ -30,8 +30,8 @@ struct Material {
     LightingModel lightingModel = LightingModel::physicallyBased;
     std::variant<Color, QImage> baseColor = Color{1.0, 1.0, 1.0, 1.0};
     std::variant<std::monostate, QImage> normalMap;  // monostate: no normal map
-    double normalIntensity = 1.0;  // strength of the normal map, 0 flattens it
-    std::variant<double, QImage> roughness = 0.5;  // grey maps read their red channel
+    double normalIntensity = 1.0;                    // strength of the normal map, 0 flattens it
+    std::variant<double, QImage> roughness = 0.5;    // grey maps read their red channel
     std::variant<double, QImage> metalness = 0.0;
     BlendMode blendMode = BlendMode::alpha;
     bool writesToDepthBuffer = true;

@@ -28,8 +28,9 @@ void Node::removeFromParent() {
     parent_.reset();
     if (!owner) return;
     auto& siblings = owner->children_;
-    const auto at = std::find_if(siblings.begin(), siblings.end(),
-                                 [this](const std::shared_ptr<Node>& n) { return n.get() == this; });
+    const auto at =
+        std::find_if(siblings.begin(), siblings.end(),
+                     [this](const std::shared_ptr<Node>& n) { return n.get() == this; });
     // Erasing may drop the last owner of this node; nothing touches `this` afterwards.
     if (at != siblings.end()) siblings.erase(at);
 }

@@ -58,7 +58,9 @@ public:
     void walk(const std::function<void(Node&)>& visit);
 
     // The rotation of the Euler angles, for renderers that take quaternions.
-    [[nodiscard]] Quaternion orientation() const { return Quaternion::fromEulerAngles(eulerAngles); }
+    [[nodiscard]] Quaternion orientation() const {
+        return Quaternion::fromEulerAngles(eulerAngles);
+    }
 
     // Turns the node so that its -z axis points at `target` (in the parent's space) with its +y
     // axis as close to the parent's +y as possible. Sets the Euler angles; a target at the node's

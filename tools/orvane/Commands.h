@@ -8,5 +8,8 @@ namespace orvane::cli {
 [[nodiscard]] Command shareCommand();
 [[nodiscard]] Command seedCommand();
 [[nodiscard]] Command voiceCommand();
+[[nodiscard]] Command bakeCommand();
+[[nodiscard]] Command radianceCommand();
+[[nodiscard]] Command skyCommand();
 
 }  // namespace orvane::cli

@@ -85,8 +85,8 @@ TEST(OrvaneNeuralRadianceCache, StageBounceFillLearnsTheProbes) {
     for (std::size_t i = 0; i < 3; ++i) {
         for (std::size_t k = 0; k < 3; ++k) {
             const auto& p = probes[3 * i + k];
-            EXPECT_EQ(p.position, (RadianceFloat3{-2.5f + 2.5f * float(i), 1.5f,
-                                                  -2.5f + 2.5f * float(k)}));
+            EXPECT_EQ(p.position,
+                      (RadianceFloat3{-2.5f + 2.5f * float(i), 1.5f, -2.5f + 2.5f * float(k)}));
             EXPECT_EQ(p.radianceRGB, probes[3 * (2 - i) + k].radianceRGB);
             EXPECT_EQ(p.radianceRGB, probes[3 * i + (2 - k)].radianceRGB);
             EXPECT_EQ(p.radianceRGB, probes[3 * k + i].radianceRGB);
@@ -111,7 +111,8 @@ TEST(OrvaneNeuralRadianceCache, StageBounceFillLearnsTheProbes) {
 
 TEST(OrvaneNeuralRadianceCache, ProbeTargetsStayWithinTheirLimits) {
     // A blinding emitter right on a probe saturates; a black scene floors at 0.05.
-    const auto hot = OrvaneNeuralRadianceCache::sceneBounceProbes({0, 1.5f, 0}, {9, 9, 9}, {1, 1, 1});
+    const auto hot =
+        OrvaneNeuralRadianceCache::sceneBounceProbes({0, 1.5f, 0}, {9, 9, 9}, {1, 1, 1});
     EXPECT_EQ(hot[4].radianceRGB, (RadianceFloat3{1.0f, 1.0f, 1.0f}));
     const auto dark = OrvaneNeuralRadianceCache::sceneBounceProbes({0, 0, 0}, {0, 0, 0}, {0, 0, 0});
     for (const auto& probe : dark)

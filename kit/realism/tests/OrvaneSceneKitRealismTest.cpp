@@ -26,7 +26,8 @@ std::shared_ptr<Node> nodeWith(std::vector<std::shared_ptr<Material>> materials)
 }
 
 TEST(MakeWeatheredMaterial, CarriesTheBakedMapsAndThePresetsMetalness) {
-    const auto carbon = Realism::makeWeatheredMaterial(WeatheringMaterialPreset::carbonFiberWeave, 128);
+    const auto carbon =
+        Realism::makeWeatheredMaterial(WeatheringMaterialPreset::carbonFiberWeave, 128);
     const auto baked =
         ProceduralWeatheringBaker::bake(WeatheringMaterialPreset::carbonFiberWeave, 128, 4301);
     EXPECT_EQ(carbon->lightingModel, LightingModel::physicallyBased);
@@ -40,10 +41,13 @@ TEST(MakeWeatheredMaterial, CarriesTheBakedMapsAndThePresetsMetalness) {
     EXPECT_EQ(carbon->metalness, (std::variant<double, QImage>{0.72}));
 
     using enum WeatheringMaterialPreset;
-    for (const auto& [preset, metalness] : {std::pair{brushedTitanium, 0.72}, {pouredConcrete, 0.08},
-                                           {warmBrickHearth, 0.08}, {flutedWalnut, 0.08},
-                                           {artisanPorcelain, 0.08}}) {
-        EXPECT_EQ(std::get<double>(Realism::makeWeatheredMaterial(preset, 8)->metalness), metalness);
+    for (const auto& [preset, metalness] : {std::pair{brushedTitanium, 0.72},
+                                            {pouredConcrete, 0.08},
+                                            {warmBrickHearth, 0.08},
+                                            {flutedWalnut, 0.08},
+                                            {artisanPorcelain, 0.08}}) {
+        EXPECT_EQ(std::get<double>(Realism::makeWeatheredMaterial(preset, 8)->metalness),
+                  metalness);
     }
 }
 
@@ -116,14 +120,13 @@ TEST(MicroDetailFragment, WritesEachPresetsNumbers) {
     };
     for (const auto& r : rows) {
         const std::string text = Realism::microDetailFragment(r.preset, 0.3f);
-        const std::string expected = std::string("float g1 = sin(wp.x * ") + r.f +
-                                     " + cos(wp.z * " + r.f085 +
-                                     ")) * 0.5 + 0.5;\nfloat g2 = sin((wp.x + wp.y * 1.35) * " +
-                                     r.f21 + " - wp.z * " + r.f165 +
-                                     ") * 0.5 + 0.5;\nfloat cavity = mix(1.0 - " + r.c +
-                                     ", 1.0 + " + r.c035 + ", ";
+        const std::string expected =
+            std::string("float g1 = sin(wp.x * ") + r.f + " + cos(wp.z * " + r.f085 +
+            ")) * 0.5 + 0.5;\nfloat g2 = sin((wp.x + wp.y * 1.35) * " + r.f21 + " - wp.z * " +
+            r.f165 + ") * 0.5 + 0.5;\nfloat cavity = mix(1.0 - " + r.c + ", 1.0 + " + r.c035 + ", ";
         EXPECT_NE(text.find(expected), std::string::npos)
-            << WeatheringMaterialPresets::rawValue(r.preset) << "\n" << text;
+            << WeatheringMaterialPresets::rawValue(r.preset) << "\n"
+            << text;
     }
 }
 
@@ -139,9 +142,11 @@ TEST(MicroDetailFragment, LimitsTheStrength) {
         {nan, "0.45);\n_surface.roughness = clamp(_surface.roughness + (0.5 - g2) * 0.17999999"},
     };
     for (const auto& [strength, tail] : cases) {
-        const auto text = Realism::microDetailFragment(WeatheringMaterialPreset::flutedWalnut, strength);
+        const auto text =
+            Realism::microDetailFragment(WeatheringMaterialPreset::flutedWalnut, strength);
         EXPECT_NE(text.find("mix(1.0, cavity, " + tail + ", 0.08, 0.94);"), std::string::npos)
-            << strength << "\n" << text;
+            << strength << "\n"
+            << text;
     }
 }
 
@@ -174,7 +179,8 @@ TEST(EnhanceHierarchy, TouchesEveryPhysicallyBasedMaterialOfTheSubtree) {
     parent->addChild(root);
 
     Realism::enhanceHierarchy(*root, WeatheringMaterialPreset::pouredConcrete, 0.2f);
-    const auto fragment = Realism::microDetailFragment(WeatheringMaterialPreset::pouredConcrete, 0.2f);
+    const auto fragment =
+        Realism::microDetailFragment(WeatheringMaterialPreset::pouredConcrete, 0.2f);
     for (const auto& m : {rootOwn, deepFirst, deepSecond, shared})
         EXPECT_EQ(m->shaderModifiers.at(ShaderModifierEntryPoint::surface), fragment);
     EXPECT_TRUE(unlit->shaderModifiers.empty());

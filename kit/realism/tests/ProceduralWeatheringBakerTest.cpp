@@ -15,7 +15,8 @@ namespace Baker = ProceduralWeatheringBaker;
 using Pixel = std::array<int, 4>;
 
 Pixel pixel(const std::vector<std::uint8_t>& rgba, int dimension, int x, int y) {
-    const std::size_t at = 4 * (static_cast<std::size_t>(y) * std::size_t(dimension) + std::size_t(x));
+    const std::size_t at =
+        4 * (static_cast<std::size_t>(y) * std::size_t(dimension) + std::size_t(x));
     return {rgba[at], rgba[at + 1], rgba[at + 2], rgba[at + 3]};
 }
 
@@ -189,8 +190,8 @@ TEST(MakeImage, RefusesWhatItCannotWrap) {
 }
 
 TEST(WeatheringMaterialPreset, RawValuesAreCaseNamesInDeclarationOrder) {
-    constexpr std::string_view names[] = {"brushedTitanium", "pouredConcrete",
-                                          "warmBrickHearth", "flutedWalnut",
+    constexpr std::string_view names[] = {"brushedTitanium",  "pouredConcrete",
+                                          "warmBrickHearth",  "flutedWalnut",
                                           "carbonFiberWeave", "artisanPorcelain"};
     const auto& all = WeatheringMaterialPresets::allCases();
     ASSERT_EQ(all.size(), std::size(names));

@@ -106,9 +106,8 @@ TEST(Node, LookAtPointsMinusZAtTargetKeepingUpRight) {
         {{6.2f, 4.4f, 12.2f}, {0, 2, 0}},  // a stage camera
         {{5, 9, 8}, {0, 1, 0}},            // a key light
         {{0, 0, 0}, {-3, 0, 0}},           // along the x axis, where Euler angles lock
-        {{0, 0, 0}, {4, -1e-3f, 0}},
-        {{0, 5, 0}, {0, 0, 0}},            // straight down
-        {{1, 2, 3}, {1, 2, 10}},           // backwards
+        {{0, 0, 0}, {4, -1e-3f, 0}},      {{0, 5, 0}, {0, 0, 0}},  // straight down
+        {{1, 2, 3}, {1, 2, 10}},                                   // backwards
     };
     for (const auto& [from, to] : cases) {
         auto node = Node::make();
