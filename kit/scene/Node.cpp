@@ -35,6 +35,12 @@ void Node::removeFromParent() {
     if (at != siblings.end()) siblings.erase(at);
 }
 
+void Node::removeAllChildren() {
+    for (const auto& child : children_)
+        child->parent_.reset();
+    children_.clear();
+}
+
 std::shared_ptr<Node> Node::childNamed(std::string_view childName) const {
     for (const auto& child : children_) {
         if (child->name == childName) return child;

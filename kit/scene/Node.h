@@ -46,6 +46,9 @@ public:
     // Detaches this node from its parent; nothing happens for a node without one.
     void removeFromParent();
 
+    // Detaches every child of this node.
+    void removeAllChildren();
+
     // The first direct child with this name, or null.
     [[nodiscard]] std::shared_ptr<Node> childNamed(std::string_view childName) const;
 

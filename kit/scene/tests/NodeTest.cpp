@@ -45,7 +45,7 @@ struct Tree {
     }
 };
 
-TEST(Node, AddChildReparentsAndRemoveFromParentDetaches) {
+TEST(Node, AddChildReparentsAndRemovalDetaches) {
     Tree t;
     EXPECT_EQ(t.b->parent(), t.root);
     t.a1->addChild(t.b);  // moves, never duplicates
@@ -58,6 +58,12 @@ TEST(Node, AddChildReparentsAndRemoveFromParentDetaches) {
     EXPECT_EQ(t.a1->children(), (std::vector{t.b}));
     t.deep->removeFromParent();  // already detached: nothing happens
     EXPECT_EQ(t.deep->parent(), nullptr);
+
+    t.a->removeAllChildren();
+    EXPECT_TRUE(t.a->children().empty());
+    EXPECT_EQ(t.a1->parent(), nullptr);
+    EXPECT_EQ(t.a2->parent(), nullptr);
+    EXPECT_EQ(t.a1->children(), (std::vector{t.b}));  // grandchildren stay with their parents
 }
 
 TEST(Node, RefusesCycles) {
