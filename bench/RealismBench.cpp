@@ -4,7 +4,13 @@
 // - a radiance query against the five sines and cosines of its position features alone;
 // - the stage's realism build (the deck material baked at 128 and the bounce light trained and
 //   attached) against its budget of 5 ms, reported as "of_budget".
+// The allocator keeps freed memory instead of handing it back to the kernel, so repeated bakes
+// reuse their pages: otherwise fresh page faults on every iteration dominate and, on a busy
+// machine, vary tenfold between runs. A scene build pays those faults once.
+#include <malloc.h>
+
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -32,21 +38,31 @@ void bake(benchmark::State& state, WeatheringMaterialPreset preset) {
     perPixel(state, d);
 }
 
+// The same buffers, allocated and released in the same pattern as a bake, filled with constants.
+BakedPBRTextureSet filledSet(int d) {
+    const auto pixels = static_cast<std::size_t>(d) * static_cast<std::size_t>(d);
+    BakedPBRTextureSet set;
+    set.dimension = d;
+    set.albedoRGBA.resize(4 * pixels);
+    set.normalRGBA.resize(4 * pixels);
+    set.roughnessRGBA.resize(4 * pixels);
+    std::vector<float> heights(pixels);
+    std::fill(heights.begin(), heights.end(), 0.68f);
+    benchmark::DoNotOptimize(heights.data());
+    std::memset(set.albedoRGBA.data(), 61, set.albedoRGBA.size());
+    std::memset(set.normalRGBA.data(), static_cast<int>(heights.back() * 100.0f),
+                set.normalRGBA.size());
+    std::memset(set.roughnessRGBA.data(), 45, set.roughnessRGBA.size());
+    return set;
+}
+
 void mapFillPeer(benchmark::State& state) {
-    const auto pixels = static_cast<std::size_t>(state.range(0) * state.range(0));
+    const auto d = static_cast<int>(state.range(0));
     for (auto _ : state) {
-        std::vector<std::uint8_t> albedo(4 * pixels), normal(4 * pixels), roughness(4 * pixels);
-        std::vector<float> heights(pixels);
-        std::memset(albedo.data(), 61, albedo.size());
-        std::memset(normal.data(), 127, normal.size());
-        std::memset(roughness.data(), 45, roughness.size());
-        std::fill(heights.begin(), heights.end(), 0.68f);
-        benchmark::DoNotOptimize(albedo.data());
-        benchmark::DoNotOptimize(normal.data());
-        benchmark::DoNotOptimize(roughness.data());
-        benchmark::DoNotOptimize(heights.data());
+        auto set = filledSet(d);
+        benchmark::DoNotOptimize(set.normalRGBA.data());
     }
-    perPixel(state, state.range(0));
+    perPixel(state, d);
 }
 
 std::array<float, 3> queryPoint(int n) {
@@ -89,6 +105,7 @@ void sceneBounceFill(benchmark::State& state) {
 }
 
 void stageRealismBuild(benchmark::State& state) {
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         orvane::scene::Scene scene;
         OrvaneSceneKitRealism::attachNeuralRadianceBounceLight(
@@ -97,14 +114,16 @@ void stageRealismBuild(benchmark::State& state) {
             WeatheringMaterialPreset::carbonFiberWeave, 128);
         benchmark::DoNotOptimize(deck.get());
     }
-    // Iterations per 5 ms, inverted: the fraction of the budget one build takes.
-    state.counters["of_budget"] = benchmark::Counter(
-        0.005, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    // Wall-clock time of one build as a fraction of its 5 ms budget.
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    state.counters["of_budget"] = elapsed.count() / static_cast<double>(state.iterations()) / 0.005;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
     std::vector<std::pair<std::string, std::string>> pairs;
     benchmark::RegisterBenchmark("MapFillPeer", mapFillPeer)->Arg(128)->Arg(1024);
     for (const auto preset : WeatheringMaterialPresets::allCases()) {

@@ -151,9 +151,14 @@ float valueNoise(float x, float y, int period, std::uint32_t seed) {
     if (!std::isfinite(xs) || !std::isfinite(ys)) return 0.0f;
     const float x0 = std::floor(xs);
     const float y0 = std::floor(ys);
-    // Lattice indices wrap with a non-negative modulo. The floors are whole numbers, so fmod is
-    // exact, and it stays defined where a conversion to int would overflow.
-    const auto wrap = [cells](float lattice) {
+    // Lattice indices wrap with a non-negative modulo. The floors are whole numbers: within
+    // +-2^30 the integer remainder is exact and cheap; beyond, fmod is just as exact and stays
+    // defined where a conversion to int would overflow.
+    const auto wrap = [period, cells](float lattice) {
+        if (std::fabs(lattice) < 1073741824.0f) {
+            const int m = static_cast<int>(lattice) % period;
+            return static_cast<std::uint32_t>(m < 0 ? m + period : m);
+        }
         float m = std::fmod(lattice, cells);
         if (m < 0.0f) m += cells;
         return static_cast<std::uint32_t>(m);

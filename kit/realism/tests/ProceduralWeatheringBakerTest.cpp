@@ -73,7 +73,10 @@ TEST(ValueNoise, WrapsWithItsPeriodAndStaysInRange) {
     EXPECT_EQ(Baker::valueNoise(0.3f, 0.6f, 0, 5), Baker::valueNoise(0.3f, 0.6f, 1, 5));
     EXPECT_EQ(Baker::valueNoise(0.3f, 0.6f, -4, 5), Baker::valueNoise(0.3f, 0.6f, 1, 5));
     EXPECT_EQ(Baker::valueNoise(std::numeric_limits<float>::quiet_NaN(), 0.0f, 8, 5), 0.0f);
-    EXPECT_EQ(Baker::valueNoise(3e38f, 0.5f, 32, 5), Baker::valueNoise(3e38f, 0.5f, 32, 5));
+    // Lattice coordinates beyond the range of int still wrap (2^35 and -2^31 are multiples of 8).
+    EXPECT_EQ(Baker::valueNoise(4294967296.0f, 0.5f, 8, 5), Baker::valueNoise(0.0f, 0.5f, 8, 5));
+    EXPECT_EQ(Baker::valueNoise(-268435456.0f, 0.5f, 8, 5), Baker::valueNoise(0.0f, 0.5f, 8, 5));
+    EXPECT_EQ(Baker::valueNoise(0.5f, 1e37f, 32, 5), Baker::valueNoise(0.5f, 0.0f, 32, 5));
 }
 
 TEST(Bake, CarbonFiberWeaveCellsHaveTheirFixedBytes) {
