@@ -10,5 +10,8 @@ namespace orvane::cli {
 [[nodiscard]] Command voiceCommand();
 [[nodiscard]] Command matchCommand();
 [[nodiscard]] Command auditCommand();
+[[nodiscard]] Command bakeCommand();
+[[nodiscard]] Command radianceCommand();
+[[nodiscard]] Command skyCommand();
 
 }  // namespace orvane::cli

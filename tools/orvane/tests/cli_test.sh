@@ -90,6 +90,49 @@ check "audit app" 1 "$("$orvane" audit "$tmp/grey.ppm" --app 'Halvory 3D' 2>/dev
 
 # help at every level, usage errors
 for level in "" "share" "share encode" "share decode" "share room" "seed" "seed today" "seed hash" "voice" "voice parse" "voice quick" "match" "match demo" "audit"; do
+# bake: three PNG maps of the asked size, the same bytes for the same seed
+png_size() {  # prints "WIDTHxHEIGHT" of a PNG, or nothing if the file is not one
+    [ "$(head -c 8 "$1" | od -An -tx1 | tr -d ' \n')" == "89504e470d0a1a0a" ] || return
+    printf '%dx%d' "0x$(od -An -tx1 -j16 -N4 "$1" | tr -d ' \n')" "0x$(od -An -tx1 -j20 -N4 "$1" | tr -d ' \n')"
+}
+out=$("$orvane" bake warmBrickHearth --size 48 --seed 7 --out "$tmp/brick")
+check "bake json" "{\"dimension\":48,\"files\":{\"albedo\":\"${tmp//\//\\/}\/brick\/albedo.png\",\"normal\":\"${tmp//\//\\/}\/brick\/normal.png\",\"roughness\":\"${tmp//\//\\/}\/brick\/roughness.png\"},\"preset\":\"warmBrickHearth\",\"seed\":7}" "$out"
+for map in albedo normal roughness; do
+    check "bake $map" 48x48 "$(png_size "$tmp/brick/$map.png")"
+done
+"$orvane" bake warmBrickHearth --size=48 --seed=7 --out "$tmp/again" >/dev/null
+cmp -s "$tmp/brick/albedo.png" "$tmp/again/albedo.png"; check "bake repeatable" 0 $?
+"$orvane" bake warmBrickHearth --size 48 --seed 8 --out "$tmp/other" >/dev/null
+cmp -s "$tmp/brick/albedo.png" "$tmp/other/albedo.png"; check "bake seed matters" 1 $?
+"$orvane" bake carbonFiberWeave --out "$tmp/deck" >/dev/null
+check "bake default size" 128x128 "$(png_size "$tmp/deck/normal.png")"
+"$orvane" bake marble --out "$tmp/x" >/dev/null 2>&1; check "bake unknown preset" 1 $?
+"$orvane" bake pouredConcrete --size 0 --out "$tmp/x" >/dev/null 2>&1; check "bake size 0" 1 $?
+"$orvane" bake pouredConcrete --size 4097 --out "$tmp/x" >/dev/null 2>&1; check "bake size too big" 1 $?
+"$orvane" bake pouredConcrete --seed -1 --out "$tmp/x" >/dev/null 2>&1; check "bake negative seed" 1 $?
+"$orvane" bake pouredConcrete >/dev/null 2>&1; check "bake without out" 2 $?
+"$orvane" bake pouredConcrete --out "$tmp/brick/albedo.png/x" >/dev/null 2>&1; check "bake out is a file" 2 $?
+
+# radiance fill: the stage's bounce colour and the training error falling
+out=$("$orvane" radiance fill)
+check "fill stage" 1 "$(printf '%s' "$out" | grep -c '"fillRGB":\[0\.52[0-9]*,0\.20[0-9]*,0\.58[0-9]*\]')"
+check "fill training" 1 "$(printf '%s' "$out" | grep -c '"convergedMSE":0\.003[0-9]*,"initialMSE":0\.12[0-9]*,')"
+check "fill explicit defaults" "$(printf '%s' "$out" | grep -o '"fillRGB":[^]]*')" \
+    "$("$orvane" radiance fill --emitter 0,3.8,0 --warm 0.24,0.78,1 --sky=0.86,0.18,0.72 --at 0,1.4,0 | grep -o '"fillRGB":[^]]*')"
+check "fill other sky" 0 "$("$orvane" radiance fill --sky 0,0,0 | grep -c '"fillRGB":\[0\.52')"
+for bad in 1,2 1,2,3,4 1,,3 a,b,c 1,2,nan 1,2,inf ' 1,2,3'; do
+    "$orvane" radiance fill --at "$bad" >/dev/null 2>&1; check "fill bad '$bad'" 1 $?
+done
+
+# sky
+out=$("$orvane" sky "High Noon")
+check "sky noon" 1 "$(printf '%s' "$out" | grep -c '"phase":"High Noon",.*"sunDirection":\[0\.2996[0-9]*,0\.8989[0-9]*,0\.3196[0-9]*\],"sunIntensity":740}')"
+check "sky storm" 1 "$("$orvane" sky "Storm Night" | grep -c '^{"ambientIntensity":145,"bounceFillRGB":\[')"
+"$orvane" sky noon >/dev/null 2>&1; check "sky unknown phase" 1 $?
+"$orvane" sky >/dev/null 2>&1; check "sky without phase" 2 $?
+
+# help at every level, usage errors
+for level in "" "share" "share encode" "share decode" "share room" "seed" "seed today" "seed hash" "voice" "voice parse" "voice quick" "bake" "radiance" "radiance fill" "sky"; do
     # shellcheck disable=SC2086
     "$orvane" $level --help | grep -q '^Usage: orvane' ; check "help '$level'" 0 $?
 done
