@@ -88,8 +88,6 @@ check "audit app" 1 "$("$orvane" audit "$tmp/grey.ppm" --app 'Halvory 3D' 2>/dev
 "$orvane" audit "$tmp/missing.png" >/dev/null 2>&1; check "audit missing file" 2 $?
 "$orvane" audit "$tmp/grey.ppm" --max-blowout 101 >/dev/null 2>&1; check "audit bad blowout" 1 $?
 
-# help at every level, usage errors
-for level in "" "share" "share encode" "share decode" "share room" "seed" "seed today" "seed hash" "voice" "voice parse" "voice quick" "match" "match demo" "audit"; do
 # bake: three PNG maps of the asked size, the same bytes for the same seed
 png_size() {  # prints "WIDTHxHEIGHT" of a PNG, or nothing if the file is not one
     [ "$(head -c 8 "$1" | od -An -tx1 | tr -d ' \n')" == "89504e470d0a1a0a" ] || return
@@ -132,7 +130,7 @@ check "sky storm" 1 "$("$orvane" sky "Storm Night" | grep -c '^{"ambientIntensit
 "$orvane" sky >/dev/null 2>&1; check "sky without phase" 2 $?
 
 # help at every level, usage errors
-for level in "" "share" "share encode" "share decode" "share room" "seed" "seed today" "seed hash" "voice" "voice parse" "voice quick" "bake" "radiance" "radiance fill" "sky"; do
+for level in "" "share" "share encode" "share decode" "share room" "seed" "seed today" "seed hash" "voice" "voice parse" "voice quick" "match" "match demo" "audit" "bake" "radiance" "radiance fill" "sky"; do
     # shellcheck disable=SC2086
     "$orvane" $level --help | grep -q '^Usage: orvane' ; check "help '$level'" 0 $?
 done
