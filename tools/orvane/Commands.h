@@ -8,5 +8,7 @@ namespace orvane::cli {
 [[nodiscard]] Command shareCommand();
 [[nodiscard]] Command seedCommand();
 [[nodiscard]] Command voiceCommand();
+[[nodiscard]] Command workspaceCommand();
+[[nodiscard]] Command portfolioCommand();
 
 }  // namespace orvane::cli
