@@ -221,7 +221,9 @@ std::string FileKeyValueStore::pathForKey(std::string_view key) const {
 }
 
 std::optional<std::string> FileKeyValueStore::read(std::string_view key) const {
-    const int fd = ::open(pathForKey(key).c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so that a pipe under a key's name cannot stall the reader; only regular
+    // files are read.
+    const int fd = ::open(pathForKey(key).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return std::nullopt;
     std::optional<std::string> bytes;
     struct stat status {};
@@ -273,11 +275,13 @@ bool FileKeyValueStore::update(std::string_view key, const Merge& merge) {
 
 bool FileKeyValueStore::writeLocked(std::string_view key, std::string_view bytes) {
     const std::string path = pathForKey(key);
-    // One temporary name per key is enough under the lock, and a file left behind by a writer
-    // that died is simply truncated and reused by the next one.
+    // One temporary name per key is enough under the lock. Whatever a writer that died left
+    // under it is removed first, so that nothing odd found there (a link, a pipe) is written
+    // through or waited on.
     const std::string temporary = directory_ + "/." + fileNameForKey(key) + ".tmp";
+    ::unlink(temporary.c_str());
     const int fd =
-        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
         qCWarning(storeLog) << "cannot create" << temporary.c_str() << ":" << errnoText().c_str();
         return false;
@@ -349,15 +353,22 @@ void FileKeyValueStore::scanForExternalChanges() {
         knownVersions_ = present;
     }
 
-    // Files are watched as well as the directory, for sync engines that rewrite in place; a
-    // file replaced by a rename drops out of the watch and is added again here.
-    QStringList missing;
-    const QStringList watched = watcher_->files();
+    // Files are watched as well as the directory, for sync engines that rewrite in place. A
+    // watch follows the file it was set on, so a file replaced by a rename (by anyone, this
+    // process included) is watched afresh.
     for (const auto& [key, version] : present) {
+        const auto it = watchedInodes_.find(key);
+        if (it != watchedInodes_.end() && it->second == version.inode) continue;
         const QString path = QString::fromStdString(pathForKey(key));
-        if (!watched.contains(path)) missing.append(path);
+        if (it != watchedInodes_.end()) watcher_->removePath(path);
+        watcher_->addPath(path);
+        watchedInodes_[key] = version.inode;
     }
-    if (!missing.isEmpty()) watcher_->addPaths(missing);
+    std::erase_if(watchedInodes_, [&](const auto& entry) {
+        if (present.contains(entry.first)) return false;
+        watcher_->removePath(QString::fromStdString(pathForKey(entry.first)));
+        return true;
+    });
 
     if (!changed.empty()) observers_->notify(changed);
 }

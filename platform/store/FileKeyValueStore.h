@@ -78,6 +78,8 @@ private:
     std::map<std::string, FileVersion> knownVersions_;
     std::shared_ptr<Observers> observers_;
     std::unique_ptr<QFileSystemWatcher> watcher_;
+    // The inode each watched file had when its watch was set; used by the watcher's thread only.
+    std::map<std::string, std::uint64_t> watchedInodes_;
 };
 
 // The file name that holds `key` inside a store's directory.

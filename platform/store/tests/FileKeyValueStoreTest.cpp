@@ -140,10 +140,15 @@ TEST_F(FileKeyValueStoreTest, OversizedOrOddFilesReadAsAbsentAndAreReplacedByThe
     writeFile(store.pathForKey("limit"),
               std::string(static_cast<std::size_t>(FileKeyValueStore::maxValueBytes), 'x'));
     std::filesystem::create_directory(store.pathForKey("dir"));
+    ASSERT_EQ(::mkfifo(store.pathForKey("pipe").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((directory + "/.pipe.tmp").c_str(), 0600), 0);
     EXPECT_EQ(store.read("huge"), std::nullopt);
     EXPECT_EQ(store.read("limit")->size(),
               static_cast<std::size_t>(FileKeyValueStore::maxValueBytes));
     EXPECT_EQ(store.read("dir"), std::nullopt);
+    EXPECT_EQ(store.read("pipe"), std::nullopt);
+    ASSERT_TRUE(store.write("pipe", "replaced"));
+    EXPECT_EQ(store.read("pipe"), "replaced");
 
     std::optional<std::string> seen = "not called";
     ASSERT_TRUE(store.update("huge", [&](const std::optional<std::string>& stored) {
@@ -286,6 +291,8 @@ TEST_F(FileKeyValueStoreTest, ChangesFromOtherProcessesAreSignalledButOwnWritesA
     });
     ASSERT_TRUE(store.write("mine", "1"));
     QCoreApplication::processEvents();
+    ASSERT_TRUE(store.write("mine", "2"));
+    QCoreApplication::processEvents();
 
     // Another application of the family writing through the store.
     ASSERT_EQ(waitForExit(spawnHelper({"put", directory, "theirs", "2"})), 0);
@@ -306,6 +313,11 @@ TEST_F(FileKeyValueStoreTest, ChangesFromOtherProcessesAreSignalledButOwnWritesA
     ASSERT_TRUE(processEventsUntil([&] { return !received.empty(); }));
     EXPECT_EQ(received.back(), "synced");
     EXPECT_EQ(store.read("synced"), "34");
+    // An in-place rewrite of a file this process replaced earlier is noticed too.
+    received.clear();
+    ASSERT_EQ(std::system(("printf 5 >> '" + store.pathForKey("mine") + "'").c_str()), 0);
+    ASSERT_TRUE(processEventsUntil([&] { return !received.empty(); }));
+    EXPECT_EQ(received.back(), "mine");
 
     // Once the subscription is gone, nothing more arrives.
     subscription.reset();
