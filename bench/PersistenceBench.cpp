@@ -1,10 +1,12 @@
-// The two persistence paths that run inside user actions, end to end against the real file
-// stores (temporary file, fsync, rename, directory fsync, under the directory lock):
-//   recordVoiceCommand       merge, encode, read-merge-write of the profile in both stores
-//   workspaceSave            OrvaneCloudWorkspaceSync creation (two reads) + saveBlueprint
-// Each is set beside its peer: the same number of bare atomic replacements of a file of the same
-// size, written here with plain system calls. The ratio is the kit's own cost on top of the I/O
-// the operating system must do anyway; "median_ms" is the median time of one call.
+// The two persistence paths that run inside user actions, against the real file stores
+// (temporary file, fsync, rename, directory fsync, under the directory lock):
+//   recordVoiceCommand        what the button action waits for: merge and hand-off to the writer
+//   recordVoiceCommandStored  the same, end to end: until both stores hold the merged profile
+//   workspaceSave             OrvaneCloudWorkspaceSync creation (two reads) + saveBlueprint
+// The stored paths are set beside their peer: the same number of bare atomic replacements of a
+// file of the same size, written here with plain system calls, so the ratio is the kit's own
+// cost on top of the I/O the operating system must do anyway. "median_ms" is the median time of
+// one call.
 //
 // The stores live in a fresh directory under ORVANE_BENCH_DIR (default: the working directory),
 // so fsync reaches a real file system rather than a memory one.
@@ -78,7 +80,12 @@ void recordVoiceCommand(benchmark::State& state) {
     FileKeyValueStore cloud(directory.path() + "/cloud-kv", FileKeyValueStore::Watching::off);
     OrvanePortfolioGraph graph(local, cloud);
     graph.recordVisit(OrvaneAppID::halvory);
-    timed(state, [&] { benchmark::DoNotOptimize(graph.recordVoiceCommand(OrvaneAppID::halvory)); });
+    const bool endToEnd = state.range(0) != 0;
+    timed(state, [&] {
+        benchmark::DoNotOptimize(graph.recordVoiceCommand(OrvaneAppID::halvory));
+        if (endToEnd) graph.flush();
+    });
+    graph.flush();
     state.SetLabel(
         std::to_string(local.read(std::string(OrvaneStudioProfile::storageKey))->size()) +
         " B profile");
@@ -111,7 +118,12 @@ void twoAtomicWrites(benchmark::State& state) {
     });
 }
 
-BENCHMARK(recordVoiceCommand)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(recordVoiceCommand)
+    ->ArgName("stored")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(workspaceSave)->Unit(benchmark::kMillisecond)->UseRealTime();
 // About the size of the stored profile and ledger of the two paths above.
 BENCHMARK(twoAtomicWrites)->Arg(300)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -121,6 +133,7 @@ BENCHMARK(twoAtomicWrites)->Arg(300)->Unit(benchmark::kMillisecond)->UseRealTime
 int main(int argc, char** argv) {
     return orvane::bench::runWithRatios(
         argc, argv,
-        {{"recordVoiceCommand/real_time", "twoAtomicWrites/300/real_time"},
-         {"workspaceSave/real_time", "twoAtomicWrites/300/real_time"}});
+        {{"recordVoiceCommand/stored:1/real_time", "twoAtomicWrites/300/real_time"},
+         {"workspaceSave/real_time", "twoAtomicWrites/300/real_time"},
+         {"recordVoiceCommand/stored:0/real_time", "twoAtomicWrites/300/real_time"}});
 }

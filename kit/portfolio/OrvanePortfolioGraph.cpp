@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 
 #include "core/Clock.h"
 #include "portfolio/PortfolioRewardTable.h"
@@ -42,8 +43,12 @@ OrvaneStudioProfile visitDelta(OrvaneAppID app) {
 }  // namespace
 
 OrvanePortfolioGraph& OrvanePortfolioGraph::shared() {
-    // Never destroyed, like the stores it uses.
-    static OrvanePortfolioGraph* const graph = new OrvanePortfolioGraph();
+    // Never destroyed, like the stores it uses; what it has merged is stored before exit.
+    static OrvanePortfolioGraph* const graph = [] {
+        auto* created = new OrvanePortfolioGraph();
+        std::atexit([] { shared().flush(); });
+        return created;
+    }();
     return *graph;
 }
 
@@ -53,7 +58,10 @@ OrvanePortfolioGraph::OrvanePortfolioGraph(std::optional<OrvaneStudioProfile> in
 
 OrvanePortfolioGraph::OrvanePortfolioGraph(KeyValueStore& local, KeyValueStore& cloud,
                                            std::optional<OrvaneStudioProfile> initialProfile)
-    : local_(local), cloud_(cloud), cached_(initialProfile ? *initialProfile : loadMerged()) {
+    : local_(local),
+      cloud_(cloud),
+      cached_(initialProfile ? *initialProfile : loadMerged()),
+      writer_([this](std::stop_token stop) { writeLoop(std::move(stop)); }) {
     const std::string key(OrvaneStudioProfile::storageKey);
     cloudChanges_ =
         cloud_.observeExternalChanges([this, key](const std::vector<std::string>& keys) {
@@ -82,21 +90,43 @@ OrvaneStudioProfile OrvanePortfolioGraph::mergeAndSave(const OrvaneStudioProfile
     std::erase_if(clean.bestMetrics,
                   [](const auto& entry) { return !std::isfinite(entry.second); });
 
-    OrvaneStudioProfile merged;
-    {
-        std::lock_guard guard(lock_);
-        if (!std::isfinite(clean.updatedEpochSec)) clean.updatedEpochSec = cached_.updatedEpochSec;
-        merged = OrvaneStudioProfile::mergeCRDT(cached_, clean);
-        recordUnlockedRewards(merged);
-        cached_ = merged;
-    }
+    std::lock_guard guard(lock_);
+    if (!std::isfinite(clean.updatedEpochSec)) clean.updatedEpochSec = cached_.updatedEpochSec;
+    cached_ = OrvaneStudioProfile::mergeCRDT(cached_, clean);
+    recordUnlockedRewards(cached_);
+    ++mergedChanges_;
+    changed_.notify_one();
+    return cached_;
+}
 
+void OrvanePortfolioGraph::flush() {
+    std::unique_lock guard(lock_);
+    const std::uint64_t target = mergedChanges_;
+    stored_.wait(guard, [&] { return storedChanges_ >= target; });
+}
+
+void OrvanePortfolioGraph::writeLoop(std::stop_token stop) {
+    std::unique_lock guard(lock_);
+    // A stop request ends the loop only once nothing is left to store.
+    while (changed_.wait(guard, stop, [&] { return storedChanges_ != mergedChanges_; })) {
+        const std::uint64_t storing = mergedChanges_;
+        const OrvaneStudioProfile profile = cached_;
+        guard.unlock();
+        const auto written = store(profile);
+        guard.lock();
+        if (written) cached_ = OrvaneStudioProfile::mergeCRDT(cached_, *written);
+        storedChanges_ = storing;
+        stored_.notify_all();
+    }
+}
+
+std::optional<OrvaneStudioProfile> OrvanePortfolioGraph::store(const OrvaneStudioProfile& profile) {
     std::optional<OrvaneStudioProfile> written;
     orvane::platform::updateTogether(
         local_, cloud_, OrvaneStudioProfile::storageKey,
         [&](const std::optional<std::string>& inLocal,
             const std::optional<std::string>& inCloud) -> std::optional<std::string> {
-            OrvaneStudioProfile result = merged;
+            OrvaneStudioProfile result = profile;
             if (auto stored = mergeStored(inLocal, inCloud))
                 result = OrvaneStudioProfile::mergeCRDT(result, *stored);
             recordUnlockedRewards(result);
@@ -104,11 +134,7 @@ OrvaneStudioProfile OrvanePortfolioGraph::mergeAndSave(const OrvaneStudioProfile
             if (json) written = std::move(result);
             return json;
         });
-    if (!written) return merged;
-
-    std::lock_guard guard(lock_);
-    cached_ = OrvaneStudioProfile::mergeCRDT(cached_, *written);
-    return cached_;
+    return written;
 }
 
 OrvaneStudioProfile OrvanePortfolioGraph::syncFromCloud() {

@@ -1,9 +1,13 @@
 #pragma once
 
+#include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "portfolio/OrvaneAppID.h"
@@ -16,11 +20,18 @@
 // again whenever the cloud copy is changed from outside, and evaluates profiles into snapshots
 // (rewards with their unlock state, discovery cards).
 //
-// Every save is a read-merge-write under both stores' locks, so events recorded at the same time
-// by other applications of the family or other processes are merged in, never overwritten; the
-// held profile then takes in whatever the stores held. Thread-safe: the held profile is guarded
-// by a lock that is never held across a store call. Cloud changes are handled on the thread that
-// delivers them.
+// Events are merged at once and stored by the graph's own writer thread, because a durable write
+// (two fsync'd file replacements) takes far longer than the frame of the button action that
+// records a voice command. Changes that arrive while a write is under way are stored together by
+// the next one; the profile is a merge of sets and maxima, so the latest held profile covers them
+// all. Every write is a read-merge-write under both stores' locks, so events stored meanwhile by
+// other applications of the family or other processes are merged in, never overwritten, and the
+// held profile then takes in whatever the stores held. flush() waits for the writer; the shared
+// graph is flushed when the process exits normally, and a graph being destroyed finishes its
+// pending write first.
+//
+// Thread-safe: the held profile is guarded by a lock that is never held across a store call.
+// Cloud changes are handled on the thread that delivers them.
 class OrvanePortfolioGraph final {
 public:
     // The graph of the whole process, over the shared stores, created on first use.
@@ -37,13 +48,15 @@ public:
 
     [[nodiscard]] OrvaneStudioProfile currentProfile() const;
 
-    // Merges `delta` into the held profile, records every reward it unlocks, and stores the
-    // result (merged with the stores' newest copies) in both stores. Returns the held profile
-    // afterwards. A profile that cannot be encoded is not stored. Metric values that are not
-    // finite cannot be stored or compared and are dropped from `delta`.
+    // Merges `delta` into the held profile, records every reward it unlocks, hands the result
+    // to the writer for both stores, and returns it. Metric values that are not finite cannot be
+    // stored or compared and are dropped from `delta`; a profile that cannot be encoded is not
+    // stored.
     OrvaneStudioProfile mergeAndSave(const OrvaneStudioProfile& delta);
     // Merges the stored copies in and saves.
     OrvaneStudioProfile syncFromCloud();
+    // Returns once everything merged before the call is stored (or found unstorable).
+    void flush();
 
     // Events: each merges a delta stamped now that names `app` as visited, and returns the
     // snapshot of the result for `app`.
@@ -68,11 +81,20 @@ public:
 private:
     [[nodiscard]] OrvaneStudioProfile loadMerged() const;
     [[nodiscard]] std::int64_t nextCount(std::int64_t OrvaneStudioProfile::*counter) const;
+    void writeLoop(std::stop_token stop);
+    [[nodiscard]] std::optional<OrvaneStudioProfile> store(const OrvaneStudioProfile& profile);
 
     orvane::platform::KeyValueStore& local_;
     orvane::platform::KeyValueStore& cloud_;
     mutable std::mutex lock_;
     OrvaneStudioProfile cached_;
-    // Declared last so that it is gone, and no change handler is running, before the rest is.
+    // Changes merged into `cached_` so far, and how many of them the writer has stored.
+    std::uint64_t mergedChanges_ = 0;
+    std::uint64_t storedChanges_ = 0;
+    std::condition_variable_any changed_;
+    std::condition_variable_any stored_;
+    std::jthread writer_;
+    // Declared last so that it is gone, and no change handler is running, before the writer
+    // finishes and the rest is destroyed.
     std::unique_ptr<orvane::platform::KeyValueStore::Subscription> cloudChanges_;
 };

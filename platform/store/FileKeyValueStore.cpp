@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -228,20 +229,24 @@ std::optional<std::string> FileKeyValueStore::read(std::string_view key) const {
     std::optional<std::string> bytes;
     struct stat status {};
     if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size <= maxValueBytes) {
-        // The size is re-checked while reading: the file may be rewritten in place by a sync
-        // engine that does not rename.
-        std::string buffer(static_cast<std::size_t>(maxValueBytes) + 1, '\0');
+        // Sized from fstat, with one byte more to notice growth; the limit is enforced while
+        // reading, because a sync engine may be rewriting the file in place meanwhile.
+        const auto limit = static_cast<std::size_t>(maxValueBytes) + 1;
+        std::string buffer(std::min(static_cast<std::size_t>(status.st_size) + 1, limit), '\0');
         std::size_t total = 0;
         for (;;) {
+            if (total == buffer.size()) {
+                if (buffer.size() == limit) break;
+                buffer.resize(std::min(buffer.size() * 2, limit));
+            }
             const ssize_t got = ::read(fd, buffer.data() + total, buffer.size() - total);
             if (got < 0 && errno == EINTR) continue;
             if (got < 0) {
-                total = buffer.size();
+                total = limit;
                 break;
             }
             if (got == 0) break;
             total += static_cast<std::size_t>(got);
-            if (total == buffer.size()) break;
         }
         if (total <= static_cast<std::size_t>(maxValueBytes)) {
             buffer.resize(total);

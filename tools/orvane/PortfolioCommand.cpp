@@ -61,14 +61,19 @@ int record(std::span<const std::string_view> args) {
     if (const auto text = parsed->option("milestone")) milestone = std::string(*text);
 
     auto& graph = OrvanePortfolioGraph::shared();
-    const auto snapshot =
-        event == "voice" ? graph.recordVoiceCommand(*app)
-        : event == "share"
-            ? graph.recordBlueprintShared(*app)
-            : graph.recordVisit(*app, milestone,
-                                metric ? std::optional(metric->first) : std::nullopt,
-                                metric ? std::optional(metric->second) : std::nullopt);
-    printJson(detail::toCanonicalJson(snapshot));
+    if (event == "voice") {
+        graph.recordVoiceCommand(*app);
+    } else if (event == "share") {
+        graph.recordBlueprintShared(*app);
+    } else {
+        graph.recordVisit(*app, milestone, metric ? std::optional(metric->first) : std::nullopt,
+                          metric ? std::optional(metric->second) : std::nullopt);
+    }
+    // Printed once stored, so the output is what the stores now hold, including what other
+    // applications stored meanwhile.
+    graph.flush();
+    printJson(
+        detail::toCanonicalJson(OrvanePortfolioGraph::evaluate(graph.currentProfile(), *app)));
     return exitOk;
 }
 

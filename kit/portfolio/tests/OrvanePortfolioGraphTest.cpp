@@ -62,6 +62,7 @@ TEST_F(OrvanePortfolioGraphTest, AFirstVisitUnlocksThisApplicationsRewardAndIsSt
     EXPECT_TRUE(snapshot.rewards[1].isUnlocked);
     EXPECT_FALSE(snapshot.usesIDFA);
 
+    graph.flush();
     EXPECT_EQ(device.local.read(key), device.cloud.read(key));
     EXPECT_EQ(device.stored(device.local), snapshot.profile);
     EXPECT_EQ(graph.currentProfile(), snapshot.profile);
@@ -79,6 +80,7 @@ TEST_F(OrvanePortfolioGraphTest, VoiceCommandsAndSharesCountOneEachAndSetTheirMi
     EXPECT_EQ(snapshot.profile.sharedBlueprintCount, 1);
     EXPECT_TRUE(snapshot.profile.milestones.contains("shared_first_blueprint"));
     EXPECT_TRUE(snapshot.rewards.back().isUnlocked);
+    graph.flush();
     EXPECT_TRUE(
         device.stored(device.cloud)->unlockedRewardIDs.contains("rw_universal_blueprint_pioneer"));
 
@@ -91,11 +93,23 @@ TEST_F(OrvanePortfolioGraphTest, VoiceCommandsAndSharesCountOneEachAndSetTheirMi
     EXPECT_FALSE(snapshot.profile.bestMetrics.contains("no_value"));
 }
 
+TEST_F(OrvanePortfolioGraphTest, EventsReturnAtOnceAndAreStoredBeforeTheGraphIsGone) {
+    {
+        OrvanePortfolioGraph graph(device.local, device.cloud);
+        for (int i = 0; i < 20; ++i)
+            graph.recordVoiceCommand(OrvaneAppID::halvory);
+        EXPECT_EQ(graph.currentProfile().voiceCommandsExecuted, 20);
+    }
+    EXPECT_EQ(device.stored(device.local)->voiceCommandsExecuted, 20);
+    EXPECT_EQ(device.local.read(key), device.cloud.read(key));
+}
+
 TEST_F(OrvanePortfolioGraphTest, ANonFiniteMetricIsDroppedAndDoesNotStopLaterSaves) {
     OrvanePortfolioGraph graph(device.local, device.cloud);
     auto snapshot = graph.recordVisit(OrvaneAppID::halvory, std::nullopt, "bad", std::nan(""));
     EXPECT_FALSE(snapshot.profile.bestMetrics.contains("bad"));
     snapshot = graph.recordVisit(OrvaneAppID::roomora);
+    graph.flush();
     ASSERT_TRUE(device.stored(device.local).has_value());
     EXPECT_TRUE(device.stored(device.local)->visitedApps.contains("com.orvane.roomora"));
 }
@@ -180,6 +194,7 @@ TEST_F(OrvanePortfolioGraphTest, UnreadableStoredCopiesCountAsAbsentAndAreOverwr
         OrvanePortfolioGraph fresh(device.local, device.cloud);
         EXPECT_EQ(fresh.currentProfile().voiceCommandsExecuted, 0);
         fresh.recordVisit(OrvaneAppID::halvory);
+        fresh.flush();
         EXPECT_TRUE(device.stored(device.local).has_value());
         EXPECT_TRUE(device.stored(device.cloud).has_value());
     }
@@ -195,6 +210,7 @@ TEST_F(OrvanePortfolioGraphTest, TheCloudCopyRaisesButNeverLowersTheCounters) {
     EXPECT_EQ(graph.syncFromCloud().voiceCommandsExecuted, 11);
     ASSERT_TRUE(device.cloud.write(key, *withVoiceCount(2).toJSON()));
     EXPECT_EQ(graph.syncFromCloud().voiceCommandsExecuted, 11);
+    graph.flush();
     EXPECT_EQ(device.stored(device.cloud)->voiceCommandsExecuted, 11);
 }
 
@@ -204,6 +220,8 @@ TEST_F(OrvanePortfolioGraphTest, TwoDevicesThatEachCountOneCommandFromFiveConver
     OrvanePortfolioGraph there(other.local, other.cloud, withVoiceCount(5));
     EXPECT_EQ(here.recordVoiceCommand(OrvaneAppID::halvory).profile.voiceCommandsExecuted, 6);
     EXPECT_EQ(there.recordVoiceCommand(OrvaneAppID::roomora).profile.voiceCommandsExecuted, 6);
+    here.flush();
+    there.flush();
 
     // The sync engine carries each device's cloud file to the other.
     const auto fromHere = device.cloud.read(key);
@@ -220,9 +238,11 @@ TEST_F(OrvanePortfolioGraphTest, ASaveMergesWhatAnotherApplicationStoredMeanwhil
     OrvanePortfolioGraph first(device.local, device.cloud);
     OrvanePortfolioGraph second(device.local, device.cloud);
     second.recordVisit(OrvaneAppID::reefkeep);
-    const auto snapshot = first.recordVisit(OrvaneAppID::halvory);
+    second.flush();
+    first.recordVisit(OrvaneAppID::halvory);
+    first.flush();
     const std::set<std::string> both{halvory, "com.orvane.reefkeep"};
-    EXPECT_EQ(snapshot.profile.visitedApps, both);
+    EXPECT_EQ(first.currentProfile().visitedApps, both);
     EXPECT_EQ(device.stored(device.local)->visitedApps, both);
     EXPECT_EQ(device.stored(device.cloud)->visitedApps, both);
 }
@@ -235,6 +255,7 @@ TEST_F(OrvanePortfolioGraphTest, AChangeWrittenToTheCloudFolderByAnotherProcessI
     Device watched(temp.path() + "/watched", FileKeyValueStore::Watching::on);
     OrvanePortfolioGraph graph(watched.local, watched.cloud);
     graph.recordVisit(OrvaneAppID::halvory);
+    graph.flush();
 
     // A file-sync engine delivering another machine's profile: write aside, then rename in.
     auto remote = withVoiceCount(9);
@@ -250,6 +271,7 @@ TEST_F(OrvanePortfolioGraphTest, AChangeWrittenToTheCloudFolderByAnotherProcessI
            std::chrono::steady_clock::now() < deadline) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
+    graph.flush();
     const auto merged = graph.currentProfile();
     EXPECT_EQ(merged.voiceCommandsExecuted, 9);
     EXPECT_EQ(merged.visitedApps, (std::set<std::string>{halvory, "com.orvane.skyloom"}));
