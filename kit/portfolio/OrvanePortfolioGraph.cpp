@@ -84,6 +84,11 @@ OrvaneStudioProfile OrvanePortfolioGraph::loadMerged() const {
 }
 
 OrvaneStudioProfile OrvanePortfolioGraph::mergeAndSave(const OrvaneStudioProfile& delta) {
+    return mergeCounting(delta, nullptr);
+}
+
+OrvaneStudioProfile OrvanePortfolioGraph::mergeCounting(
+    const OrvaneStudioProfile& delta, std::int64_t OrvaneStudioProfile::*counter) {
     // A non-finite metric would make every later save of the profile fail to encode, so that
     // one bad value would silently stop the whole portfolio from being stored.
     OrvaneStudioProfile clean = delta;
@@ -92,6 +97,12 @@ OrvaneStudioProfile OrvanePortfolioGraph::mergeAndSave(const OrvaneStudioProfile
 
     std::lock_guard guard(lock_);
     if (!std::isfinite(clean.updatedEpochSec)) clean.updatedEpochSec = cached_.updatedEpochSec;
+    // The count is raised in the same locked section that merges it: read in one section and
+    // merged in another, two events on different threads would both raise 5 to 6.
+    if (counter != nullptr) {
+        const std::int64_t current = cached_.*counter;
+        clean.*counter = current == INT64_MAX ? current : current + 1;
+    }
     cached_ = OrvaneStudioProfile::mergeCRDT(cached_, clean);
     recordUnlockedRewards(cached_);
     ++mergedChanges_;
@@ -141,12 +152,6 @@ OrvaneStudioProfile OrvanePortfolioGraph::syncFromCloud() {
     return mergeAndSave(loadMerged());
 }
 
-std::int64_t OrvanePortfolioGraph::nextCount(std::int64_t OrvaneStudioProfile::*counter) const {
-    std::lock_guard guard(lock_);
-    const std::int64_t current = cached_.*counter;
-    return current == INT64_MAX ? current : current + 1;
-}
-
 PortfolioGraphSnapshot OrvanePortfolioGraph::recordVisit(
     OrvaneAppID app, const std::optional<std::string>& milestone,
     const std::optional<std::string>& metricKey, std::optional<double> metricValue) {
@@ -159,15 +164,13 @@ PortfolioGraphSnapshot OrvanePortfolioGraph::recordVisit(
 PortfolioGraphSnapshot OrvanePortfolioGraph::recordBlueprintShared(OrvaneAppID app) {
     auto delta = visitDelta(app);
     delta.milestones.insert("shared_first_blueprint");
-    delta.sharedBlueprintCount = nextCount(&OrvaneStudioProfile::sharedBlueprintCount);
-    return evaluate(mergeAndSave(delta), app);
+    return evaluate(mergeCounting(delta, &OrvaneStudioProfile::sharedBlueprintCount), app);
 }
 
 PortfolioGraphSnapshot OrvanePortfolioGraph::recordVoiceCommand(OrvaneAppID app) {
     auto delta = visitDelta(app);
     delta.milestones.insert("used_handsfree_voice");
-    delta.voiceCommandsExecuted = nextCount(&OrvaneStudioProfile::voiceCommandsExecuted);
-    return evaluate(mergeAndSave(delta), app);
+    return evaluate(mergeCounting(delta, &OrvaneStudioProfile::voiceCommandsExecuted), app);
 }
 
 std::vector<CrossAppReward> OrvanePortfolioGraph::buildRewards(const OrvaneStudioProfile& profile) {

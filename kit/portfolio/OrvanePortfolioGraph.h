@@ -80,7 +80,9 @@ public:
 
 private:
     [[nodiscard]] OrvaneStudioProfile loadMerged() const;
-    [[nodiscard]] std::int64_t nextCount(std::int64_t OrvaneStudioProfile::*counter) const;
+    // mergeAndSave, raising `counter` (when given) to the held count + 1 in the same step.
+    OrvaneStudioProfile mergeCounting(const OrvaneStudioProfile& delta,
+                                      std::int64_t OrvaneStudioProfile::*counter);
     void writeLoop(std::stop_token stop);
     [[nodiscard]] std::optional<OrvaneStudioProfile> store(const OrvaneStudioProfile& profile);
 

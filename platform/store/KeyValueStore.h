@@ -44,8 +44,10 @@ public:
     // Pushes pending writes towards their destination.
     virtual void synchronize() = 0;
 
-    // Calls `observer` whenever keys are changed by another process or machine (never for this
-    // process's own writes), for as long as the returned subscription lives.
+    // Calls `observer` whenever keys are changed by another process or machine, for as long as
+    // the returned subscription lives. This process's own writes are not reported, except for a
+    // rare extra call when a look at the store overlaps one; observers must take a call for a key
+    // that did not really change in their stride.
     [[nodiscard]] virtual std::unique_ptr<Subscription> observeExternalChanges(
         ChangeObserver observer) = 0;
 };

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <fstream>
+#include <thread>
 
 #include "TempDirectory.h"
 #include "core/Clock.h"
@@ -102,6 +103,24 @@ TEST_F(OrvanePortfolioGraphTest, EventsReturnAtOnceAndAreStoredBeforeTheGraphIsG
     }
     EXPECT_EQ(device.stored(device.local)->voiceCommandsExecuted, 20);
     EXPECT_EQ(device.local.read(key), device.cloud.read(key));
+}
+
+TEST_F(OrvanePortfolioGraphTest, EventsFromSeveralThreadsAreEachCounted) {
+    OrvanePortfolioGraph graph(device.local, device.cloud);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < 25; ++i) {
+                graph.recordVoiceCommand(OrvaneAppID::halvory);
+                graph.recordBlueprintShared(OrvaneAppID::halvory);
+            }
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    graph.flush();
+    EXPECT_EQ(graph.currentProfile().voiceCommandsExecuted, 100);
+    EXPECT_EQ(device.stored(device.cloud)->sharedBlueprintCount, 100);
 }
 
 TEST_F(OrvanePortfolioGraphTest, ANonFiniteMetricIsDroppedAndDoesNotStopLaterSaves) {
