@@ -86,6 +86,13 @@ check "save invalid status" 1 $?
 check "save invalid stores nothing" "$out" "$(cat "$cloud/$wskey")"
 check "workspace reloads" 1 "$("$orvane" workspace show | grep -c "\"stage_latest\":\"$code\"")"
 "$orvane" workspace save-blueprint only-id >/dev/null 2>&1; check "save-blueprint usage" 2 $?
+# Saves under different ids by processes running at once all survive.
+for n in 1 2 3 4 5 6; do "$orvane" workspace save-blueprint "rig_$n" "$tmp/rig.json" >/dev/null & done
+wait
+out=$("$orvane" workspace show)
+for n in stage_latest rig_1 rig_2 rig_3 rig_4 rig_5 rig_6; do
+    check "concurrent save $n" 1 "$(printf '%s' "$out" | grep -c "\"$n\":\"$code\"")"
+done
 
 check "portfolio empty" 1 "$("$orvane" portfolio show | grep -c '"unlockedCount":0,"usesIDFA":false}$')"
 check "portfolio show writes nothing" 0 "$(ls "$cloud" | grep -c "$pfkey")"
