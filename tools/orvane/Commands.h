@@ -13,5 +13,7 @@ namespace orvane::cli {
 [[nodiscard]] Command bakeCommand();
 [[nodiscard]] Command radianceCommand();
 [[nodiscard]] Command skyCommand();
+[[nodiscard]] Command workspaceCommand();
+[[nodiscard]] Command portfolioCommand();
 
 }  // namespace orvane::cli

@@ -11,8 +11,8 @@ int main(int argc, char** argv) {
         "Results are JSON on stdout; errors go to stderr with a non-zero exit status\n"
         "(1: the input is not what the command needs, 2: usage). '-' reads standard input.",
         "",
-        {shareCommand(), seedCommand(), voiceCommand(), matchCommand(), auditCommand(),
-         bakeCommand(), radianceCommand(), skyCommand()},
+        {shareCommand(), seedCommand(), voiceCommand(), workspaceCommand(), portfolioCommand(),
+         matchCommand(), auditCommand(), bakeCommand(), radianceCommand(), skyCommand()},
         {}};
     const std::vector<std::string_view> args(argv + 1, argv + argc);
     return dispatch(root, args);

@@ -129,8 +129,70 @@ check "sky storm" 1 "$("$orvane" sky "Storm Night" | grep -c '^{"ambientIntensit
 "$orvane" sky noon >/dev/null 2>&1; check "sky unknown phase" 1 $?
 "$orvane" sky >/dev/null 2>&1; check "sky without phase" 2 $?
 
+# workspace and portfolio, against real stores in a private XDG home
+export XDG_CONFIG_HOME="$tmp/config" XDG_DATA_HOME="$tmp/data"
+prefs="$XDG_CONFIG_HOME/orvane/preferences" cloud="$XDG_DATA_HOME/orvane/cloud-kv"
+wskey=com.orvane.workspace_crdt.com.orvane.halvory
+pfkey=com.orvane.studio_portfolio_graph_crdt_v2
+check "workspace empty" 1 "$("$orvane" workspace show | grep -c '^{"appID":"com.orvane.halvory","highScores":{},"preferences":{},"savedBlueprintsByID":{},"updatedEpochSec":[0-9.]*}$')"
+check "workspace show writes nothing" "" "$(ls -A "$prefs" "$cloud" | grep -v ':$' | tr -d '\n')"
+check "workspace other app" 1 "$("$orvane" workspace show --app com.orvane.roomora | grep -c '"appID":"com.orvane.roomora"')"
+"$orvane" workspace show --app com.orvane.nope >/dev/null 2>&1; check "workspace unknown app" 1 $?
+out=$("$orvane" workspace save-blueprint stage_latest "$tmp/rig.json")
+check "save-blueprint" 1 "$(printf '%s' "$out" | grep -c "\"savedBlueprintsByID\":{\"stage_latest\":\"$code\"}")"
+check "save-blueprint stores agree" "$out" "$(cat "$prefs/$wskey")"
+cmp -s "$prefs/$wskey" "$cloud/$wskey"; check "save-blueprint both stores" 0 $?
+printf '%s' "$pretty" | sed 's/"title": "Golden Arena"/"title": ""/' | "$orvane" workspace save-blueprint other - >/dev/null 2>&1
+check "save invalid status" 1 $?
+check "save invalid stores nothing" "$out" "$(cat "$cloud/$wskey")"
+check "workspace reloads" 1 "$("$orvane" workspace show | grep -c "\"stage_latest\":\"$code\"")"
+"$orvane" workspace save-blueprint only-id >/dev/null 2>&1; check "save-blueprint usage" 2 $?
+# Saves under different ids by processes running at once all survive.
+for n in 1 2 3 4 5 6; do "$orvane" workspace save-blueprint "rig_$n" "$tmp/rig.json" >/dev/null & done
+wait
+out=$("$orvane" workspace show)
+for n in stage_latest rig_1 rig_2 rig_3 rig_4 rig_5 rig_6; do
+    check "concurrent save $n" 1 "$(printf '%s' "$out" | grep -c "\"$n\":\"$code\"")"
+done
+
+check "portfolio empty" 1 "$("$orvane" portfolio show | grep -c '"unlockedCount":0,"usesIDFA":false}$')"
+check "portfolio show writes nothing" 0 "$(ls "$cloud" | grep -c "$pfkey")"
+out=$("$orvane" portfolio record visit --app com.orvane.halvory)
+check "record visit" 1 "$(printf '%s' "$out" | grep -c '"unlockedRewardIDs":\["rw_halvory_aurora_hearth"\],"updatedEpochSec":[0-9.]*,"visitedApps":\["com.orvane.halvory"\]')"
+"$orvane" portfolio record voice --app com.orvane.halvory >/dev/null
+check "record voice twice" 1 "$("$orvane" portfolio record voice --app com.orvane.halvory | grep -c '"voiceCommandsExecuted":2}')"
+check "record share" 1 "$("$orvane" portfolio record share --app com.orvane.halvory | grep -c '"id":"rw_universal_blueprint_pioneer","isUnlocked":true')"
+check "record metric" 1 "$("$orvane" portfolio record visit --app com.orvane.fairwyn --milestone fairwyn_eagle --metric drive_m=312.5 | grep -c '"bestMetrics":{"drive_m":312.5},"milestones":\["fairwyn_eagle"')"
+"$orvane" portfolio record visit >/dev/null 2>&1; check "record without app" 2 $?
+"$orvane" portfolio record dance --app com.orvane.halvory >/dev/null 2>&1; check "record unknown event" 2 $?
+"$orvane" portfolio record visit --app com.orvane.halvory --metric drive_m=inf >/dev/null 2>&1; check "record bad metric" 1 $?
+
+# Every application of the family records a visit at the same moment: none is lost.
+apps=$("$orvane" portfolio show | grep -o '"app":"[a-z.]*"' | cut -d'"' -f4; printf 'com.orvane.skyloom\ncom.orvane.hullbreak\ncom.orvane.casterly\n')
+for app in $apps; do "$orvane" portfolio record visit --app "$app" >/dev/null & done
+wait
+out=$("$orvane" portfolio show)
+for app in $apps; do
+    check "concurrent visit $app" 1 "$(printf '%s' "$out" | grep -o '"visitedApps":\[[^]]*\]' | grep -c "\"$app\"")"
+done
+
+# Writers killed at random moments leave every stored file readable in each store on its own.
+for _ in $(seq 30); do
+    "$orvane" portfolio record voice --app com.orvane.beaconry >/dev/null 2>&1 &
+    sleep "0.0$((RANDOM % 30))"
+    kill -9 $! 2>/dev/null
+    wait $! 2>/dev/null
+done
+mv "$cloud" "$cloud.aside"
+check "local copy after kills" 1 "$("$orvane" portfolio show | grep -c '"visitedApps":\["com.orvane.aerovane".*"com.orvane.skyloom"\]')"
+rmdir "$cloud" && mv "$cloud.aside" "$cloud"; mv "$prefs" "$prefs.aside"
+check "cloud copy after kills" 1 "$("$orvane" portfolio show | grep -c '"visitedApps":\["com.orvane.aerovane".*"com.orvane.skyloom"\]')"
+rmdir "$prefs" && mv "$prefs.aside" "$prefs"
+
 # help at every level, usage errors
-for level in "" "share" "share encode" "share decode" "share room" "seed" "seed today" "seed hash" "voice" "voice parse" "voice quick" "match" "match demo" "audit" "bake" "radiance" "radiance fill" "sky"; do
+for level in "" "share" "share encode" "share decode" "share room" "seed" "seed today" "seed hash" "voice" "voice parse" "voice quick" \
+        "workspace" "workspace show" "workspace save-blueprint" "portfolio" "portfolio show" \
+        "portfolio record" "match" "match demo" "audit" "bake" "radiance" "radiance fill" "sky"; do
     # shellcheck disable=SC2086
     "$orvane" $level --help | grep -q '^Usage: orvane' ; check "help '$level'" 0 $?
 done

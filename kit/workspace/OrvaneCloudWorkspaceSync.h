@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "blueprint/Orvane3DBlueprint.h"
+#include "portfolio/OrvaneAppID.h"
+#include "store/KeyValueStore.h"
+#include "workspace/UniversalWorkspaceLedger.h"
+
+// One application's workspace ledger, kept in the local preferences store and the cloud store
+// under "com.orvane.workspace_crdt." + the identity's raw value, and reconciled by merging.
+//
+// Creation reads both stored copies (an absent or undecodable copy counts as none) and merges
+// them, local first; with neither it starts an empty ledger stamped now. It writes nothing. Each
+// change is a small ledger stamped now, merged into the held ledger and then written to both
+// stores as one read-merge-write under the stores' locks: the newest stored copies are merged
+// under the change, so a save made meanwhile by another process is kept (the later clock wins a
+// shared id) and the stores never move backwards. Both stores end up with the same bytes.
+// Thread-safe; the held ledger's lock is never held across a store call.
+class OrvaneCloudWorkspaceSync final {
+public:
+    static constexpr std::string_view keyPrefix = "com.orvane.workspace_crdt.";
+
+    // Over the shared stores.
+    explicit OrvaneCloudWorkspaceSync(OrvaneAppID appID);
+    OrvaneCloudWorkspaceSync(OrvaneAppID appID, orvane::platform::KeyValueStore& local,
+                             orvane::platform::KeyValueStore& cloud);
+
+    [[nodiscard]] OrvaneAppID appID() const { return appID_; }
+    [[nodiscard]] const std::string& key() const { return key_; }
+
+    [[nodiscard]] UniversalWorkspaceLedger currentLedger() const;
+
+    // Saves the blueprint's share code under `id` when the blueprint is valid (see
+    // OrvaneUGCShareCodec::encode); an invalid one is not saved and nothing is written. Returns
+    // the held ledger afterwards.
+    UniversalWorkspaceLedger saveBlueprint(std::string_view id, const Orvane3DBlueprint& blueprint);
+    // Merges `value` as a score under `key` (the larger score is kept) and returns the ledger.
+    UniversalWorkspaceLedger recordHighScore(std::string_view key, std::int64_t value);
+
+private:
+    [[nodiscard]] static UniversalWorkspaceLedger load(const orvane::platform::KeyValueStore& local,
+                                                       const orvane::platform::KeyValueStore& cloud,
+                                                       const std::string& key, OrvaneAppID appID);
+    UniversalWorkspaceLedger mergeAndPersist(const UniversalWorkspaceLedger& change);
+    [[nodiscard]] UniversalWorkspaceLedger emptyChange() const;
+
+    OrvaneAppID appID_;
+    std::string key_;
+    orvane::platform::KeyValueStore& local_;
+    orvane::platform::KeyValueStore& cloud_;
+    mutable std::mutex lock_;
+    UniversalWorkspaceLedger ledger_;
+};
