@@ -8,5 +8,6 @@ namespace orvane::cli {
 [[nodiscard]] Command shareCommand();
 [[nodiscard]] Command seedCommand();
 [[nodiscard]] Command voiceCommand();
+[[nodiscard]] Command syncCommand();
 
 }  // namespace orvane::cli
