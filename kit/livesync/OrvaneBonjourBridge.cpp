@@ -51,12 +51,9 @@ struct OrvaneBonjourBridge::Connection {
 OrvaneBonjourBridge::OrvaneBonjourBridge(QObject* parent)
     : QObject(parent), lastStatus_(idleStatus) {}
 
-OrvaneBonjourBridge::~OrvaneBonjourBridge() {
-    activeConnections_.clear();
-    retire(listener_);
-    retire(publisher_);
-    retire(browser_);
-}
+// The members go directly rather than through the event loop, which may have ended already;
+// nothing of ours can be emitting while the bridge itself is destroyed.
+OrvaneBonjourBridge::~OrvaneBonjourBridge() = default;
 
 QVariant OrvaneBonjourBridge::lastSyncedBlueprintTitleValue() const {
     return lastSyncedBlueprintTitle_ ? QVariant(*lastSyncedBlueprintTitle_) : QVariant();

@@ -24,6 +24,7 @@ struct FramingCase {
     const char* what;
     std::vector<std::string> chunks;
     std::vector<std::string> lines;
+    friend void PrintTo(const FramingCase& c, std::ostream* out) { *out << c.what; }
 };
 
 class LineFramerCases : public ::testing::TestWithParam<FramingCase> {};

@@ -7,6 +7,7 @@ namespace {
 struct AddressCase {
     const char* address;
     bool local;
+    friend void PrintTo(const AddressCase& c, std::ostream* out) { *out << c.address; }
 };
 
 class LocalNetworkAddressCases : public ::testing::TestWithParam<AddressCase> {};

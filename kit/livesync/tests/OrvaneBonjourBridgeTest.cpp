@@ -174,6 +174,7 @@ struct WritePattern {
     const char* what;
     std::vector<QByteArray> writes;
     std::vector<std::string> titles;
+    friend void PrintTo(const WritePattern& p, std::ostream* out) { *out << p.what; }
 };
 
 class ReceivePatterns : public HostedBridge, public ::testing::WithParamInterface<WritePattern> {};
