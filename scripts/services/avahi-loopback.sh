@@ -15,17 +15,25 @@
 #   which is harmless on a socket only this run knows.
 # - allow-interfaces=lo, use-ipv6=no: mDNS stays on 127.0.0.1. The kernel marks lo as not
 #   multicast-capable by default and avahi skips such interfaces, so the flag is switched on
-#   (root is needed for that; the previous state is restored at stop).
+#   (root is needed for that). It stays on after stop: it only lets multicast use lo, and
+#   switching it off could pull lo from under another run's daemon on the same machine.
 # - --no-chroot --no-drop-root: the daemon must reach the bus socket in DIR, outside its chroot.
-# - avahi-daemon keeps its pid file in /run/avahi-daemon; when a daemon of the machine is
-#   already running there, we refuse rather than disturb it.
+# - avahi-daemon keeps its pid file and socket in /run/avahi-daemon, where a daemon of the
+#   machine (Debian starts one when the package is installed) keeps its own. Ours therefore runs
+#   in a private mount namespace with its own empty /run/avahi-daemon, and leaves the machine's
+#   daemon alone. Where that is not allowed (not root), ours starts only if no other runs.
 
 avahi_loopback_start() {
     local dir=$1
     mkdir -p "$dir"
-    if avahi-daemon --check 2>/dev/null; then
+    local isolate=()
+    if [ "$(id -u)" -eq 0 ] && mkdir -p /run/avahi-daemon &&
+        unshare --mount --propagation private true 2>/dev/null; then
+        isolate=(unshare --mount --propagation private sh -c
+                 'mount -t tmpfs orvane-avahi /run/avahi-daemon && exec "$@"' avahi-loopback)
+    elif avahi-daemon --check 2>/dev/null; then
         echo "avahi-loopback: an avahi-daemon is already running on this machine;" \
-             "stop it to run the DNS-SD tests against a loopback-only daemon" >&2
+             "run as root, or stop it, to test against a loopback-only daemon" >&2
         return 1
     fi
 
@@ -34,7 +42,6 @@ avahi_loopback_start() {
             echo "avahi-loopback: cannot enable multicast on lo (needs root)" >&2
             return 1
         }
-        touch "$dir/lo-multicast-was-off"
     fi
 
     cat >"$dir/bus.conf" <<CONF
@@ -72,8 +79,8 @@ CONF
     dbus-daemon --config-file="$dir/bus.conf" --fork --print-pid >"$dir/dbus.pid" || return 1
     export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$dir/system_bus_socket"
 
-    avahi-daemon --file="$dir/avahi-daemon.conf" --no-chroot --no-drop-root --no-proc-title \
-        >"$dir/avahi.log" 2>&1 &
+    "${isolate[@]}" avahi-daemon --file="$dir/avahi-daemon.conf" --no-chroot --no-drop-root \
+        --no-proc-title >"$dir/avahi.log" 2>&1 &
     echo $! >"$dir/avahi.pid"
 
     local i
@@ -95,8 +102,4 @@ avahi_loopback_stop() {
             rm -f "$pidfile"
         fi
     done
-    if [ -e "$dir/lo-multicast-was-off" ]; then
-        ip link set lo multicast off 2>/dev/null || true
-        rm -f "$dir/lo-multicast-was-off"
-    fi
 }
