@@ -137,7 +137,7 @@ TEST(OrvaneBonjourBridge, StartsIdleAndDecodesFramedPackets) {
 
 TEST_F(HostedBridge, IsAdvertisedOnItsPortAndStopReturnsToIdle) {
     EXPECT_EQ(bridge.advertisedName(), label);
-    EXPECT_TRUE(advertised(label, bridge.hostPort()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return advertised(label, bridge.hostPort()); }, waitMs));
 
     QSignalSpy hostingChanged(&bridge, &OrvaneBonjourBridge::isHostingChanged);
     bridge.stop();
@@ -310,7 +310,8 @@ TEST_F(HostedBridge, KeepsWorkingUnderTheNameAvahiPicksAfterACollision) {
     host();
     EXPECT_TRUE(QTest::qWaitFor([&] { return bridge.advertisedName() != label; }, waitMs));
     EXPECT_TRUE(bridge.advertisedName().startsWith(label));
-    EXPECT_TRUE(advertised(bridge.advertisedName(), bridge.hostPort()));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return advertised(bridge.advertisedName(), bridge.hostPort()); }, waitMs));
     Peer peer(bridge.hostPort());
     peer.send(arena);
     EXPECT_TRUE(QTest::qWaitFor([&] { return received.size() == 1; }, waitMs));
