@@ -27,16 +27,21 @@ function(orvane_add_library name)
     target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE orvane_warnings)
 endfunction()
 
-# orvane_add_test(<name> SOURCES ... [DEPS ...])
-# One GoogleTest executable per area; every test case becomes a ctest test.
+# orvane_add_test(<name> SOURCES ... [DEPS ...] [PROPERTIES ...])
+# One GoogleTest executable per area; every test case becomes a ctest test, with PROPERTIES
+# (e.g. RESOURCE_LOCK for tests sharing a service) set on each.
 function(orvane_add_test name)
     if(NOT BUILD_TESTING)
         return()
     endif()
-    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PROPERTIES" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main
                                           orvane_warnings)
     include(GoogleTest)
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+    if(ARG_PROPERTIES)
+        gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${ARG_PROPERTIES})
+    else()
+        gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+    endif()
 endfunction()

@@ -15,5 +15,6 @@ namespace orvane::cli {
 [[nodiscard]] Command skyCommand();
 [[nodiscard]] Command workspaceCommand();
 [[nodiscard]] Command portfolioCommand();
+[[nodiscard]] Command syncCommand();
 
 }  // namespace orvane::cli
