@@ -8,5 +8,8 @@ namespace orvane::cli {
 [[nodiscard]] Command shareCommand();
 [[nodiscard]] Command seedCommand();
 [[nodiscard]] Command voiceCommand();
+[[nodiscard]] Command reelCommand();
+[[nodiscard]] Command replayCommand();
+[[nodiscard]] Command lzfseCommand();
 
 }  // namespace orvane::cli

@@ -7,11 +7,13 @@ int main(int argc, char** argv) {
     using namespace orvane::cli;
     const Command root{
         "orvane",
-        "OrvaneNextKit's command line: share codes, room links, daily seeds and voice commands.\n"
+        "OrvaneNextKit's command line: share codes, room links, daily seeds, voice commands,\n"
+        "showcase reels, replay packages and LZFSE.\n"
         "Results are JSON on stdout; errors go to stderr with a non-zero exit status\n"
         "(1: the input is not what the command needs, 2: usage). '-' reads standard input.",
         "",
-        {shareCommand(), seedCommand(), voiceCommand()},
+        {shareCommand(), seedCommand(), voiceCommand(), reelCommand(), replayCommand(),
+         lzfseCommand()},
         {}};
     const std::vector<std::string_view> args(argv + 1, argv + argc);
     return dispatch(root, args);
