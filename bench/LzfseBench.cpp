@@ -21,7 +21,8 @@ const std::vector<std::uint8_t>& input(std::int64_t which) {
         std::vector<std::vector<std::uint8_t>> files;
         for (const char* name : inputs) {
             std::ifstream file(std::string(ORVANE_LZFSE_DATA) + "/" + name, std::ios::binary);
-            files.emplace_back(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+            files.emplace_back(std::istreambuf_iterator<char>(file),
+                               std::istreambuf_iterator<char>());
         }
         return files;
     }();
@@ -56,7 +57,7 @@ std::vector<std::uint8_t> inflated(const std::vector<std::uint8_t>& in, std::siz
 }
 
 void report(benchmark::State& state, std::size_t raw, std::size_t packed) {
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * raw));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(raw));
     state.counters["ratio"] = static_cast<double>(packed) / static_cast<double>(raw);
 }
 

@@ -78,9 +78,12 @@ private:
 // Renders the vertical showcase reel and encodes it as HEVC in an MP4 file.
 namespace OrvaneViralClipExporter {
 
-// The x265 preset of every export, chosen by measuring encoding speed against picture quality
-// at 4.8 Mbit/s for 1080 x 1920 at 60 fps.
-inline constexpr const char* x265Preset = "superfast";
+// The x265 preset of every export, chosen by measuring 90 frames of 1080 x 1920 at 60 fps and
+// 4.8 Mbit/s on two cores: on a busy moving picture (ffmpeg's testsrc2) ultrafast took 6.1 s for
+// 37.7 dB PSNR, superfast 11.3 s for 37.9 dB, veryfast 21.2 s for 38.5 dB and medium 30.3 s for
+// 39.0 dB; on the reel's own backdrop every preset stays above 54 dB. A fifth of a decibel is not
+// worth doubling the user's wait.
+inline constexpr const char* x265Preset = "ultrafast";
 
 // Starts an export off the calling thread and returns at once. The file is
 // "Orvane_Reel_XXXXXXXX.mp4" in the temporary folder unless `outputURL` is given; whatever

@@ -37,8 +37,8 @@ struct ReelFrameCanvas {
 // background; then the snapshot, aspect-filled, zooming by 9 % and drifting sideways over the
 // clip, or without one the accent's radial glow (centre drifting left to right, nothing inside
 // radius 40 or beyond 0.85 W) and twelve grid lines; then the bottom band, the progress bar (at
-// least 5 % long) and the outlined badge. Edges are anti-aliased by their exact pixel coverage;
-// every layer blends source-over, so the finished frame is opaque.
+// least 5 % long) and the outlined badge. Edges are anti-aliased by their pixel coverage
+// (QPainter); every layer blends source-over, so the finished frame is opaque.
 void paintReelFrame(const ReelFrameCanvas& canvas, std::int64_t frameIndex, std::int64_t frameCount,
                     const ReelAccentRGB& accent, const ReelSnapshotImage* snapshot);
 

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "reel/lzfse/Lzfse.h"
 #include "reel/lzfse/LzfseEntropy.h"
@@ -219,16 +220,17 @@ private:
             literal += literalCount;
             if (matchLength == 0) continue;
             if (previousDistance == 0 || previousDistance > out.size()) return false;
-            std::size_t from = out.size() - previousDistance;
-            if (previousDistance >= matchLength) {
-                // No overlap: the source lies wholly before the end, so one bulk copy will do
-                // once the vector has room (taken first, as growing it moves the bytes).
-                out.resize(out.size() + matchLength);
-                std::copy_n(out.begin() + static_cast<std::ptrdiff_t>(from), matchLength,
-                            out.end() - static_cast<std::ptrdiff_t>(matchLength));
-            } else {
-                for (std::size_t k = 0; k < matchLength; ++k)
-                    out.push_back(out[from++]);
+            // Copied in runs no longer than the distance, so no run overlaps its own source; a
+            // short distance repeats a pattern and the runs double as it grows.
+            const std::size_t start = out.size();
+            out.resize(start + matchLength);
+            std::uint8_t* dst = out.data() + start;
+            const std::uint8_t* src = dst - previousDistance;
+            for (std::size_t done = 0; done < matchLength;) {
+                const std::size_t run =
+                    std::min(matchLength - done, static_cast<std::size_t>(dst + done - src));
+                std::memcpy(dst + done, src, run);
+                done += run;
             }
         }
         return out.size() == blockEnd;

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <limits>
 
 #include "reel/lzfse/Lzfse.h"
@@ -48,13 +49,19 @@ struct Match {
 // Hash chains over 4-byte prefixes, kept for the last 2^18 positions.
 class MatchFinder {
 public:
+    // Tables sized to the input, up to 2^16 heads and the window, so that small inputs (the
+    // common replay package) do not pay for clearing megabytes.
     explicit MatchFinder(std::span<const std::uint8_t> data)
-        : data_(data), head_(std::size_t{1} << 16, -1), previous_(std::size_t{1} << windowBits) {}
+        : data_(data),
+          hashBits_(std::clamp(static_cast<int>(std::bit_width(data.size())), 10, 16)),
+          head_(std::size_t{1} << hashBits_, -1),
+          windowMask_(std::min(std::bit_ceil(data.size()), std::size_t{1} << windowBits) - 1),
+          previous_(windowMask_ + 1) {}
 
     void insertUpTo(std::size_t pos) {
         for (; inserted_ < pos && inserted_ + minMatch <= data_.size(); ++inserted_) {
             std::int32_t& head = head_[hash(inserted_)];
-            previous_[inserted_ & windowMask] = head;
+            previous_[inserted_ & windowMask_] = head;
             head = static_cast<std::int32_t>(inserted_);
         }
         inserted_ = std::max(inserted_, pos);
@@ -77,28 +84,35 @@ public:
             } else {
                 break;
             }
-            candidate = previous_[c & windowMask];
+            candidate = previous_[c & windowMask_];
         }
         if (best.length < minMatch) return {};
         return best;
     }
 
 private:
-    static constexpr std::size_t windowMask = (std::size_t{1} << windowBits) - 1;
-
     std::size_t hash(std::size_t pos) const {
-        return (load32(data_.data() + pos) * 2654435761u) >> 16;
+        return (load32(data_.data() + pos) * 2654435761u) >> (32 - hashBits_);
     }
 
+    // Length of the common run at `pos` and `from`, eight bytes at a time while it can.
     std::size_t extend(std::size_t pos, std::size_t from) const {
+        const std::uint8_t* d = data_.data();
         std::size_t n = 0;
-        while (pos + n < data_.size() && data_[from + n] == data_[pos + n])
+        while (pos + n + 8 <= data_.size()) {
+            const std::uint64_t diff = load64(d + pos + n) ^ load64(d + from + n);
+            if (diff != 0) return n + static_cast<std::size_t>(std::countr_zero(diff) / 8);
+            n += 8;
+        }
+        while (pos + n < data_.size() && d[from + n] == d[pos + n])
             ++n;
         return n;
     }
 
     std::span<const std::uint8_t> data_;
+    int hashBits_;
     std::vector<std::int32_t> head_;
+    std::size_t windowMask_;
     std::vector<std::int32_t> previous_;
     std::size_t inserted_ = 0;
 };

@@ -1,12 +1,7 @@
-#include "reel/FfmpegReelVideoWriter.h"
 #include "reel/OrvaneViralClipExporter.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <latch>
@@ -214,25 +209,8 @@ TEST(ViralClipExporter, ReportsEachFailureWithItsDescription) {
     EXPECT_EQ(std::get<OrvaneViralClipError>(exportNow(odd)),
               OrvaneViralClipError::writerCreationFailed());
 
-    // A file that cannot grow past 4 KiB: the writes fail, and finishing reports the system's
-    // own words. Run in a child so the size limit stays there.
-    const fs::path capped = folder / "capped.mp4";
-    const pid_t child = fork();
-    if (child == 0) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{4096, 4096};
-        setrlimit(RLIMIT_FSIZE, &limit);
-        const auto outcome = runViralClipExport(smallRequest(30, capped), "ultrafast",
-                                                orvane::detail::openFfmpegReelVideoWriter, nullptr);
-        const auto* error = std::get_if<OrvaneViralClipError>(&outcome);
-        _exit(error != nullptr &&
-                      error->description() == "Video finalization failed: File too large"
-                  ? 0
-                  : 1);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "finishFailed with EFBIG";
+    // A writer that fails while finishing is covered end to end by the command-line test, which
+    // runs a real export under a file-size limit in a process of its own.
     EXPECT_EQ(OrvaneViralClipError::finishFailed("Unknown error").description(),
               "Video finalization failed: Unknown error");
 }

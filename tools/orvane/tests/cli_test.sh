@@ -96,6 +96,10 @@ check "reel progress" 1 "$(grep -c '3/3 frames' "$tmp/progress")"
 check "reel file" hevc "$(ffprobe -v error -select_streams v:0 -show_entries stream=codec_name -of csv=p=0 "$tmp/clip.mp4")"
 "$orvane" reel --frames 2 --size 96x160 --out "$tmp/missing/clip.mp4" >/dev/null 2>"$tmp/err"; check "reel unwritable" 1 $?
 check "reel unwritable message" "orvane: Could not initialize hardware video writer." "$(grep orvane: "$tmp/err")"
+# A file that may not grow past 8 KiB: the writes fail and finishing reports the system's words.
+(trap '' XFSZ; ulimit -f 8; exec "$orvane" reel --frames 30 --size 96x160 --out "$tmp/capped.mp4") >/dev/null 2>"$tmp/err"
+check "reel finish failed" 1 $?
+check "reel finish failed message" "orvane: Video finalization failed: File too large" "$(grep orvane: "$tmp/err")"
 "$orvane" reel --size 96 >/dev/null 2>&1; check "reel bad size" 2 $?
 "$orvane" reel --accent 1,2,0 >/dev/null 2>&1; check "reel bad accent" 2 $?
 "$orvane" reel --frames -1 >/dev/null 2>&1; check "reel bad frames" 2 $?
