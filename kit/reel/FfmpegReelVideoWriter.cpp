@@ -93,7 +93,7 @@ public:
         pool_ = av_buffer_pool_init(frameBytes, av_buffer_alloc);
         yuv_ = av_frame_alloc();
         converter_ = sws_getContext(s.width, s.height, AV_PIX_FMT_BGRA, s.width, s.height,
-                                    AV_PIX_FMT_YUV420P, SWS_BILINEAR | SWS_ACCURATE_RND, nullptr,
+                                    AV_PIX_FMT_YUV420P, SWS_FAST_BILINEAR, nullptr,
                                     nullptr, nullptr);
         if (pool_ == nullptr || yuv_ == nullptr || converter_ == nullptr) {
             return OrvaneViralClipError::pixelBufferPoolMissing();
