@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <future>
 #include <random>
 
 #include "reel/FfmpegReelVideoWriter.h"
@@ -69,17 +70,28 @@ ViralClipExportResult runViralClipExport(const ViralClipExportRequest& request,
     if (auto* error = std::get_if<OrvaneViralClipError>(&opening)) return *error;
     ReelVideoWriter& writer = *std::get<std::unique_ptr<ReelVideoWriter>>(opening);
 
+    // Frame i + 1 is painted on a helper thread while frame i is converted and encoded: the pool
+    // lends both buffers, and every call on the writer stays on this thread, in frame order.
     const ReelSnapshotImage* snapshot = request.sourceSnapshot.get();
+    const auto paint = [&](ReelFrameBuffer& frame, std::int64_t i) {
+        paintReelFrame(frame.canvas, i, request.frameCount, request.accentRGB, snapshot);
+    };
+    std::optional<ReelFrameBuffer> current;
     for (std::int64_t i = 0; i < request.frameCount; ++i) {
         while (!writer.readyForMoreMediaData()) {
             if (job != nullptr && job->isCancelled()) return ViralClipExportCancelled{};
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         if (job != nullptr && job->isCancelled()) return ViralClipExportCancelled{};
-        if (auto frame = writer.makeFrameBuffer()) {
-            paintReelFrame(frame->canvas, i, request.frameCount, request.accentRGB, snapshot);
-            writer.append(std::move(*frame), i, request.fps);
+        if (i == 0 && (current = writer.makeFrameBuffer())) paint(*current, 0);
+        std::optional<ReelFrameBuffer> next;
+        std::future<void> painting;
+        if (i + 1 < request.frameCount && (next = writer.makeFrameBuffer())) {
+            painting = std::async(std::launch::async, paint, std::ref(*next), i + 1);
         }
+        if (current) writer.append(std::move(*current), i, request.fps);
+        if (painting.valid()) painting.get();
+        current = std::move(next);
         if (job != nullptr) job->reportFrameDone(i + 1);
     }
     if (auto message = writer.finish()) {
