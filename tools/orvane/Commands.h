@@ -16,5 +16,8 @@ namespace orvane::cli {
 [[nodiscard]] Command workspaceCommand();
 [[nodiscard]] Command portfolioCommand();
 [[nodiscard]] Command syncCommand();
+[[nodiscard]] Command reelCommand();
+[[nodiscard]] Command replayCommand();
+[[nodiscard]] Command lzfseCommand();
 
 }  // namespace orvane::cli

@@ -12,8 +12,8 @@ int main(int argc, char** argv) {
         "(1: the input is not what the command needs, 2: usage). '-' reads standard input.",
         "",
         {shareCommand(), seedCommand(), voiceCommand(), workspaceCommand(), portfolioCommand(),
-         syncCommand(), matchCommand(), auditCommand(), bakeCommand(), radianceCommand(),
-         skyCommand()},
+         syncCommand(), reelCommand(), replayCommand(), lzfseCommand(), matchCommand(),
+         auditCommand(), bakeCommand(), radianceCommand(), skyCommand()},
         {}};
     const std::vector<std::string_view> args(argv + 1, argv + argc);
     return dispatch(root, args);

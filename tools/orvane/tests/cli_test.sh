@@ -189,10 +189,49 @@ rmdir "$cloud" && mv "$cloud.aside" "$cloud"; mv "$prefs" "$prefs.aside"
 check "cloud copy after kills" 1 "$("$orvane" portfolio show | grep -c '"visitedApps":\["com.orvane.aerovane".*"com.orvane.skyloom"\]')"
 rmdir "$prefs" && mv "$prefs.aside" "$prefs"
 
+# lzfse: the platform's streams decode; ours round-trip; damage is refused.
+data=$(dirname "$0")/../../../kit/reel/tests/data/lzfse
+check "lzfse decompress" '{"inputBytes":1123,"outputBytes":4389}' "$("$orvane" lzfse decompress "$data/replay_medium.json.lzfse" "$tmp/medium.json")"
+cmp -s "$tmp/medium.json" "$data/replay_medium.json"; check "lzfse decompress bytes" 0 $?
+"$orvane" lzfse compress - "$tmp/text.lzfse" < "$data/text_repeat.txt" >/dev/null; check "lzfse compress stdin" 0 $?
+"$orvane" lzfse decompress "$tmp/text.lzfse" "$tmp/text.txt" >/dev/null
+cmp -s "$tmp/text.txt" "$data/text_repeat.txt"; check "lzfse round trip" 0 $?
+head -c 100 "$data/replay_medium.json.lzfse" > "$tmp/cut.lzfse"
+"$orvane" lzfse decompress "$tmp/cut.lzfse" "$tmp/cut.out" >/dev/null 2>&1; check "lzfse truncated" 1 $?
+"$orvane" lzfse compress "$data/tiny.bin" >/dev/null 2>&1; check "lzfse missing OUT" 2 $?
+
+# replay: encode a package, decode it back; refuse what is not one.
+printf '%s' '{"appID":"com.orvane.halvory","dailySeedID":"2026-12-15","createdEpochSec":1765771200,"keyframes":[{"tSec":0.5,"actionTag":"orbit","valueA":1,"valueB":-0.25}]}' > "$tmp/replay.json"
+check "replay encode" '{"compressedBytes":171,"keyframes":1}' "$("$orvane" replay encode "$tmp/replay.json" --out "$tmp/replay.lzfse")"
+check "replay decode" '{"appID":"com.orvane.halvory","createdEpochSec":1765771200,"dailySeedID":"2026-12-15","keyframes":[{"actionTag":"orbit","tSec":0.5,"valueA":1,"valueB":-0.25}]}' "$("$orvane" replay decode "$tmp/replay.lzfse")"
+check "replay decode platform" 3 "$("$orvane" replay decode - < "$data/replay_small.json.lzfse" | grep -o '"actionTag"' | wc -l)"
+echo '{"appID":"a","dailySeedID":"b","keyframes":[]}' | "$orvane" replay encode - --out "$tmp/bad.lzfse" >/dev/null 2>&1; check "replay encode incomplete" 1 $?
+"$orvane" replay encode "$tmp/replay.json" >/dev/null 2>&1; check "replay encode without --out" 2 $?
+"$orvane" replay decode "$data/tiny.bin.lzfse" >/dev/null 2>&1; check "replay decode not a package" 1 $?
+
+# reel: a short clip with its receipt, progress on stderr; bad options are usage errors.
+out=$("$orvane" reel --frames 3 --fps 30 --size 96x160 --accent 1,0.5,0 --out "$tmp/clip.mp4" 2>"$tmp/progress")
+check "reel receipt" 1 "$(printf '%s\n' "$out" | head -1 | grep -c '^{"codecName":"HEVC","encodeSeconds":[0-9.e-]*,"fileSizeBytes":[1-9][0-9]*,"fileURL":"[^"]*clip.mp4","fps":30,"frameCount":3,"height":160,"width":96}$')"
+check "reel summary" 1 "$(printf '%s\n' "$out" | sed -n 2p | grep -c '^96x160 · 30 fps HEVC · [0-9]* KB ([0-9.]*s)$')"
+check "reel progress" 1 "$(grep -c '3/3 frames' "$tmp/progress")"
+check "reel file" hevc "$(ffprobe -v error -select_streams v:0 -show_entries stream=codec_name -of csv=p=0 "$tmp/clip.mp4")"
+"$orvane" reel --frames 2 --size 96x160 --out "$tmp/missing/clip.mp4" >/dev/null 2>"$tmp/err"; check "reel unwritable" 1 $?
+check "reel unwritable message" "orvane: Could not initialize hardware video writer." "$(grep orvane: "$tmp/err")"
+# A file that may not grow past 8 KiB: the writes fail and finishing reports the system's words.
+(trap '' XFSZ; ulimit -f 8; exec "$orvane" reel --frames 30 --size 96x160 --out "$tmp/capped.mp4") >/dev/null 2>"$tmp/err"
+check "reel finish failed" 1 $?
+check "reel finish failed message" "orvane: Video finalization failed: File too large" "$(grep orvane: "$tmp/err")"
+"$orvane" reel --size 96 >/dev/null 2>&1; check "reel bad size" 2 $?
+"$orvane" reel --accent 1,2,0 >/dev/null 2>&1; check "reel bad accent" 2 $?
+"$orvane" reel --frames -1 >/dev/null 2>&1; check "reel bad frames" 2 $?
+"$orvane" reel --snapshot "$tmp/none.png" >/dev/null 2>&1; check "reel missing snapshot" 2 $?
+
 # help at every level, usage errors
-for level in "" "share" "share encode" "share decode" "share room" "seed" "seed today" "seed hash" "voice" "voice parse" "voice quick" \
-        "workspace" "workspace show" "workspace save-blueprint" "portfolio" "portfolio show" \
-        "portfolio record" "match" "match demo" "audit" "bake" "radiance" "radiance fill" "sky"; do
+for level in "" "share" "share encode" "share decode" "share room" "seed" "seed today" "seed hash" \
+        "voice" "voice parse" "voice quick" "workspace" "workspace show" "workspace save-blueprint" \
+        "portfolio" "portfolio show" "portfolio record" "sync" "sync host" "sync browse" "sync send" \
+        "reel" "replay" "replay encode" "replay decode" "lzfse" "lzfse compress" "lzfse decompress" \
+        "match" "match demo" "audit" "bake" "radiance" "radiance fill" "sky"; do
     # shellcheck disable=SC2086
     "$orvane" $level --help | grep -q '^Usage: orvane' ; check "help '$level'" 0 $?
 done

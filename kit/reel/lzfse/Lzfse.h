@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+// LZFSE, the compression format of replay packages: one raw stream of blocks ending with "bvx$",
+// with no header of ours around it, so streams made by any conforming LZFSE encoder decode here
+// and ours decode anywhere.
+namespace orvane::detail {
+
+// Compresses `input`: inputs under 4 KiB as one LZVN block, larger ones as LZFSE blocks with
+// packed tables ("bvx2"), falling back to a stored block whenever that is smaller. Empty input
+// gives the end marker alone.
+[[nodiscard]] std::vector<std::uint8_t> lzfseCompress(std::span<const std::uint8_t> input);
+
+// Decompresses a whole stream: every block kind ("bvx-", "bvxn", "bvx1", "bvx2") up to the end
+// marker, which must be the stream's last four bytes. Gives nullopt for a malformed or truncated
+// stream and for one that would decode to more than `maxOutputBytes`; no more than that is ever
+// allocated for output, whatever the stream claims.
+[[nodiscard]] std::optional<std::vector<std::uint8_t>> lzfseDecompress(
+    std::span<const std::uint8_t> stream, std::size_t maxOutputBytes);
+
+}  // namespace orvane::detail

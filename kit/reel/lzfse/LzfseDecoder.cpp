@@ -1,0 +1,293 @@
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "reel/lzfse/Lzfse.h"
+#include "reel/lzfse/LzfseEntropy.h"
+#include "reel/lzfse/LzfseFormat.h"
+#include "reel/lzfse/LzvnCodec.h"
+
+namespace orvane::detail {
+namespace {
+
+using namespace lzfse;
+
+// Counts of an LZFSE block never exceed the 20 bits the packed header gives them; the plain
+// header's 32-bit fields are held to the same bound so no block can ask for more memory.
+constexpr std::uint32_t maxBlockCount = (1u << 20) - 1;
+
+struct BlockHeader {
+    std::uint32_t rawBytes = 0;
+    std::uint32_t literals = 0;
+    std::uint32_t matches = 0;
+    std::uint32_t literalPayloadBytes = 0;
+    std::uint32_t lmdPayloadBytes = 0;
+    int literalBits = 0;
+    std::array<std::uint32_t, 4> literalState{};
+    int lmdBits = 0;
+    std::uint32_t lState = 0;
+    std::uint32_t mState = 0;
+    std::uint32_t dState = 0;
+    std::array<std::uint16_t, lSymbols> lFreq{};
+    std::array<std::uint16_t, mSymbols> mFreq{};
+    std::array<std::uint16_t, dSymbols> dFreq{};
+    std::array<std::uint16_t, literalSymbols> literalFreq{};
+    std::size_t headerBytes = 0;
+
+    // Every table in stream order, as both header forms store them.
+    template <typename Visit>
+    void forEachFrequency(Visit visit) {
+        for (auto& f : lFreq)
+            visit(f);
+        for (auto& f : mFreq)
+            visit(f);
+        for (auto& f : dFreq)
+            visit(f);
+        for (auto& f : literalFreq)
+            visit(f);
+    }
+};
+
+// Frequencies in the packed header use a prefix code read lowest bit first: 00 -> 0, 10 -> 1,
+// x01 -> 2 or 3, xx011 -> 4..7, xxxx0111 -> 8..23, ten bits then 1111 -> 24..1047.
+int decodeFrequency(std::uint32_t bits, int& length) {
+    if ((bits & 3) == 0) return length = 2, 0;
+    if ((bits & 3) == 2) return length = 2, 1;
+    if ((bits & 7) == 1) return length = 3, 2;
+    if ((bits & 7) == 5) return length = 3, 3;
+    if ((bits & 7) == 3) return length = 5, 4 + static_cast<int>((bits >> 3) & 3);
+    if ((bits & 15) == 7) return length = 8, 8 + static_cast<int>((bits >> 4) & 15);
+    return length = 14, 24 + static_cast<int>((bits >> 4) & 1023);
+}
+
+std::optional<BlockHeader> readV2Header(std::span<const std::uint8_t> block) {
+    if (block.size() < v2FixedHeaderBytes) return std::nullopt;
+    const std::uint8_t* p = block.data();
+    BlockHeader h;
+    h.rawBytes = load32(p + 4);
+    const std::uint64_t w0 = load64(p + 8);
+    const std::uint64_t w1 = load64(p + 16);
+    const std::uint64_t w2 = load64(p + 24);
+    const auto field = [](std::uint64_t word, int shift, int bits) {
+        return static_cast<std::uint32_t>((word >> shift) & ((1ull << bits) - 1));
+    };
+    h.literals = field(w0, 0, 20);
+    h.literalPayloadBytes = field(w0, 20, 20);
+    h.matches = field(w0, 40, 20);
+    h.literalBits = static_cast<int>(field(w0, 60, 3)) - 7;
+    for (int i = 0; i < 4; ++i)
+        h.literalState[static_cast<std::size_t>(i)] = field(w1, 10 * i, 10);
+    h.lmdPayloadBytes = field(w1, 40, 20);
+    h.lmdBits = static_cast<int>(field(w1, 60, 3)) - 7;
+    h.headerBytes = field(w2, 0, 32);
+    h.lState = field(w2, 32, 10);
+    h.mState = field(w2, 42, 10);
+    h.dState = field(w2, 52, 10);
+    if (h.headerBytes < v2FixedHeaderBytes || h.headerBytes > block.size()) return std::nullopt;
+
+    const std::uint8_t* src = p + v2FixedHeaderBytes;
+    const std::uint8_t* const end = p + h.headerBytes;
+    std::uint32_t accumulator = 0;
+    int available = 0;
+    bool ok = true;
+    h.forEachFrequency([&](std::uint16_t& f) {
+        while (src < end && available + 8 <= 32) {
+            accumulator |= static_cast<std::uint32_t>(*src++) << available;
+            available += 8;
+        }
+        int length = 0;
+        const int value = decodeFrequency(accumulator, length);
+        if (length > available) ok = false;
+        f = static_cast<std::uint16_t>(value);
+        accumulator >>= length;
+        available -= length;
+    });
+    if (!ok || available >= 8 || src != end) return std::nullopt;
+    return h;
+}
+
+std::optional<BlockHeader> readV1Header(std::span<const std::uint8_t> block) {
+    if (block.size() < v1HeaderBytes) return std::nullopt;
+    const std::uint8_t* p = block.data();
+    BlockHeader h;
+    h.rawBytes = load32(p + 4);
+    // p + 8 holds the payload size, which the two stream sizes below already give.
+    h.literals = load32(p + 12);
+    h.matches = load32(p + 16);
+    h.literalPayloadBytes = load32(p + 20);
+    h.lmdPayloadBytes = load32(p + 24);
+    h.literalBits = static_cast<std::int32_t>(load32(p + 28));
+    for (std::size_t i = 0; i < 4; ++i)
+        h.literalState[i] = load16(p + 32 + 2 * i);
+    h.lmdBits = static_cast<std::int32_t>(load32(p + 40));
+    h.lState = load16(p + 44);
+    h.mState = load16(p + 46);
+    h.dState = load16(p + 48);
+    const std::uint8_t* f = p + 50;
+    h.forEachFrequency([&](std::uint16_t& value) {
+        value = load16(f);
+        f += 2;
+    });
+    h.headerBytes = v1HeaderBytes;
+    if (h.literals > maxBlockCount || h.matches > maxBlockCount) return std::nullopt;
+    return h;
+}
+
+struct ValueDecoder {
+    std::span<const ValueDecoderEntry> table;
+    std::uint32_t state;
+
+    std::uint32_t next(BackwardBitReader& in) {
+        const ValueDecoderEntry& e = table[state];
+        const std::uint32_t bits = in.pull(e.stateBits + e.valueBits);
+        state = static_cast<std::uint32_t>(e.delta + static_cast<int>(bits >> e.valueBits));
+        return static_cast<std::uint32_t>(e.base) + (bits & ((1u << e.valueBits) - 1));
+    }
+};
+
+class LzfseBlockDecoder {
+public:
+    // Decodes the block whose header is `h` and whose two payloads follow it in `block`, appending
+    // exactly h.rawBytes bytes to `out`. `previousDistance` carries the distance that a D of 0
+    // repeats.
+    bool decode(const BlockHeader& h, std::span<const std::uint8_t> block,
+                std::vector<std::uint8_t>& out, std::uint32_t& previousDistance) {
+        const std::size_t payloadBytes =
+            std::size_t{h.literalPayloadBytes} + std::size_t{h.lmdPayloadBytes};
+        if (payloadBytes > block.size() - h.headerBytes) return false;
+        const auto literalPayload = block.subspan(h.headerBytes, h.literalPayloadBytes);
+        const auto lmdPayload =
+            block.subspan(h.headerBytes + h.literalPayloadBytes, h.lmdPayloadBytes);
+        return decodeLiterals(h, literalPayload) &&
+               decodeMatches(h, lmdPayload, out, previousDistance);
+    }
+
+private:
+    bool decodeLiterals(const BlockHeader& h, std::span<const std::uint8_t> payload) {
+        // Literals come in groups of four, one per interleaved state; a count that is not a
+        // multiple of four still decodes its whole last group.
+        literals_.assign((std::size_t{h.literals} + 3) & ~std::size_t{3}, 0);
+        if (literals_.empty()) return true;
+        if (!frequenciesFillStates(h.literalFreq, literalStates)) return false;
+        for (const auto s : h.literalState) {
+            if (s >= literalStates) return false;
+        }
+        buildLiteralDecoder(h.literalFreq, literalStates, literalTable_);
+        BackwardBitReader in(payload, h.literalBits);
+        std::array<std::uint32_t, 4> state = h.literalState;
+        for (std::size_t i = 0; i < literals_.size(); i += 4) {
+            for (std::size_t j = 0; j < 4; ++j) {
+                const LiteralDecoderEntry& e = literalTable_[state[j]];
+                literals_[i + j] = e.symbol;
+                state[j] =
+                    static_cast<std::uint32_t>(e.delta + static_cast<int>(in.pull(e.stateBits)));
+            }
+        }
+        return !in.failed();
+    }
+
+    bool decodeMatches(const BlockHeader& h, std::span<const std::uint8_t> payload,
+                       std::vector<std::uint8_t>& out, std::uint32_t& previousDistance) {
+        const std::size_t blockEnd = out.size() + h.rawBytes;
+        if (h.matches > 0) {
+            if (!frequenciesFillStates(h.lFreq, lStates) ||
+                !frequenciesFillStates(h.mFreq, mStates) ||
+                !frequenciesFillStates(h.dFreq, dStates) || h.lState >= lStates ||
+                h.mState >= mStates || h.dState >= dStates) {
+                return false;
+            }
+            buildValueDecoder(h.lFreq, lStates, lExtraBits, lBaseValue, lTable_);
+            buildValueDecoder(h.mFreq, mStates, mExtraBits, mBaseValue, mTable_);
+            buildValueDecoder(h.dFreq, dStates, dExtraBits, dBaseValue, dTable_);
+        }
+        ValueDecoder l{lTable_, h.lState};
+        ValueDecoder m{mTable_, h.mState};
+        ValueDecoder d{dTable_, h.dState};
+        BackwardBitReader in(payload, h.lmdBits);
+        std::size_t literal = 0;
+        for (std::uint32_t i = 0; i < h.matches; ++i) {
+            const std::size_t literalCount = l.next(in);
+            const std::size_t matchLength = m.next(in);
+            if (const std::uint32_t distance = d.next(in); distance != 0) {
+                previousDistance = distance;
+            }
+            if (in.failed() || literalCount > h.literals - literal ||
+                literalCount + matchLength > blockEnd - out.size()) {
+                return false;
+            }
+            out.insert(out.end(), literals_.begin() + static_cast<std::ptrdiff_t>(literal),
+                       literals_.begin() + static_cast<std::ptrdiff_t>(literal + literalCount));
+            literal += literalCount;
+            if (matchLength == 0) continue;
+            if (previousDistance == 0 || previousDistance > out.size()) return false;
+            // Copied in runs no longer than the distance, so no run overlaps its own source; a
+            // short distance repeats a pattern and the runs double as it grows.
+            const std::size_t start = out.size();
+            out.resize(start + matchLength);
+            std::uint8_t* dst = out.data() + start;
+            const std::uint8_t* src = dst - previousDistance;
+            for (std::size_t done = 0; done < matchLength;) {
+                const std::size_t run =
+                    std::min(matchLength - done, static_cast<std::size_t>(dst + done - src));
+                std::memcpy(dst + done, src, run);
+                done += run;
+            }
+        }
+        return out.size() == blockEnd;
+    }
+
+    std::vector<std::uint8_t> literals_;
+    std::array<LiteralDecoderEntry, literalStates> literalTable_{};
+    std::array<ValueDecoderEntry, lStates> lTable_{};
+    std::array<ValueDecoderEntry, mStates> mTable_{};
+    std::array<ValueDecoderEntry, dStates> dTable_{};
+};
+
+}  // namespace
+
+std::optional<std::vector<std::uint8_t>> lzfseDecompress(std::span<const std::uint8_t> stream,
+                                                         std::size_t maxOutputBytes) {
+    std::vector<std::uint8_t> out;
+    std::uint32_t previousDistance = 0;
+    LzfseBlockDecoder blockDecoder;
+    std::size_t p = 0;
+    while (true) {
+        const auto block = stream.subspan(p);
+        if (block.size() < 4) return std::nullopt;
+        const std::uint32_t magic = load32(block.data());
+        if (magic == magicEnd) {
+            if (block.size() != 4) return std::nullopt;
+            return out;
+        }
+        if (block.size() < 8) return std::nullopt;
+        const std::uint32_t rawBytes = load32(block.data() + 4);
+        if (rawBytes > maxOutputBytes - out.size()) return std::nullopt;
+        // Grow geometrically: a stream of many tiny blocks must not reallocate for each one.
+        if (const std::size_t needed = out.size() + rawBytes; needed > out.capacity()) {
+            out.reserve(std::min(std::max(needed, 2 * out.capacity()), maxOutputBytes));
+        }
+        if (magic == magicRaw) {
+            if (rawBytes > block.size() - 8) return std::nullopt;
+            out.insert(out.end(), block.begin() + 8, block.begin() + 8 + rawBytes);
+            p += 8 + std::size_t{rawBytes};
+        } else if (magic == magicLzvn) {
+            if (block.size() < 12) return std::nullopt;
+            const std::uint32_t payloadBytes = load32(block.data() + 8);
+            if (payloadBytes > block.size() - 12) return std::nullopt;
+            if (!lzfse::lzvnDecode(block.subspan(12, payloadBytes), out, out.size() + rawBytes)) {
+                return std::nullopt;
+            }
+            p += 12 + std::size_t{payloadBytes};
+        } else if (magic == magicV1 || magic == magicV2) {
+            const auto header = magic == magicV2 ? readV2Header(block) : readV1Header(block);
+            if (!header || !blockDecoder.decode(*header, block, out, previousDistance)) {
+                return std::nullopt;
+            }
+            p += header->headerBytes + header->literalPayloadBytes + header->lmdPayloadBytes;
+        } else {
+            return std::nullopt;
+        }
+    }
+}
+
+}  // namespace orvane::detail

@@ -1,0 +1,381 @@
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <limits>
+
+#include "reel/lzfse/Lzfse.h"
+#include "reel/lzfse/LzfseEntropy.h"
+#include "reel/lzfse/LzfseFormat.h"
+#include "reel/lzfse/LzvnCodec.h"
+
+namespace orvane::detail {
+namespace {
+
+using namespace lzfse;
+
+// Below this size the table headers of an LZFSE block cost more than they save.
+constexpr std::size_t lzvnThreshold = 4096;
+constexpr std::size_t minMatch = 4;
+constexpr std::size_t windowBits = 18;  // 2^18 positions cover the longest distance
+constexpr int chainDepth = 24;
+constexpr std::size_t goodEnoughMatch = 256;
+
+void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
+void put64(std::vector<std::uint8_t>& out, std::uint64_t v) {
+    put32(out, static_cast<std::uint32_t>(v));
+    put32(out, static_cast<std::uint32_t>(v >> 32));
+}
+
+void writeRaw(std::vector<std::uint8_t>& out, std::span<const std::uint8_t> bytes) {
+    while (!bytes.empty()) {
+        const std::size_t n =
+            std::min<std::size_t>(bytes.size(), std::numeric_limits<std::uint32_t>::max());
+        put32(out, magicRaw);
+        put32(out, static_cast<std::uint32_t>(n));
+        out.insert(out.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n));
+        bytes = bytes.subspan(n);
+    }
+}
+
+struct Match {
+    std::size_t length = 0;
+    std::size_t distance = 0;
+};
+
+// Hash chains over 4-byte prefixes, kept for the last 2^18 positions.
+class MatchFinder {
+public:
+    // Tables sized to the input, up to 2^16 heads and the window, so that small inputs (the
+    // common replay package) do not pay for clearing megabytes.
+    explicit MatchFinder(std::span<const std::uint8_t> data)
+        : data_(data),
+          hashBits_(std::clamp(static_cast<int>(std::bit_width(data.size())), 10, 16)),
+          head_(std::size_t{1} << hashBits_, -1),
+          windowMask_(std::min(std::bit_ceil(data.size()), std::size_t{1} << windowBits) - 1),
+          previous_(windowMask_ + 1) {}
+
+    void insertUpTo(std::size_t pos) {
+        for (; inserted_ < pos && inserted_ + minMatch <= data_.size(); ++inserted_) {
+            std::int32_t& head = head_[hash(inserted_)];
+            previous_[inserted_ & windowMask_] = head;
+            head = static_cast<std::int32_t>(inserted_);
+        }
+        inserted_ = std::max(inserted_, pos);
+    }
+
+    // The longest match for `pos` among earlier positions, preferring `repeat` (whose distance
+    // costs almost nothing to code) when it is as long.
+    Match find(std::size_t pos, std::size_t repeat) const {
+        Match best;
+        if (pos + minMatch > data_.size()) return best;
+        if (repeat != 0 && repeat <= pos) best = {extend(pos, pos - repeat), repeat};
+        std::int32_t candidate = head_[hash(pos)];
+        for (int depth = 0; candidate >= 0 && depth < chainDepth; ++depth) {
+            const auto c = static_cast<std::size_t>(candidate);
+            const std::size_t distance = pos - c;
+            if (distance > maxDValue) break;
+            if (best.length < goodEnoughMatch) {
+                const std::size_t length = extend(pos, c);
+                if (length > best.length) best = {length, distance};
+            } else {
+                break;
+            }
+            candidate = previous_[c & windowMask_];
+        }
+        if (best.length < minMatch) return {};
+        return best;
+    }
+
+private:
+    std::size_t hash(std::size_t pos) const {
+        return (load32(data_.data() + pos) * 2654435761u) >> (32 - hashBits_);
+    }
+
+    // Length of the common run at `pos` and `from`, eight bytes at a time while it can.
+    std::size_t extend(std::size_t pos, std::size_t from) const {
+        const std::uint8_t* d = data_.data();
+        std::size_t n = 0;
+        while (pos + n + 8 <= data_.size()) {
+            const std::uint64_t diff = load64(d + pos + n) ^ load64(d + from + n);
+            if (diff != 0) return n + static_cast<std::size_t>(std::countr_zero(diff) / 8);
+            n += 8;
+        }
+        while (pos + n < data_.size() && d[from + n] == d[pos + n])
+            ++n;
+        return n;
+    }
+
+    std::span<const std::uint8_t> data_;
+    int hashBits_;
+    std::vector<std::int32_t> head_;
+    std::size_t windowMask_;
+    std::vector<std::int32_t> previous_;
+    std::size_t inserted_ = 0;
+};
+
+template <std::size_t N>
+int symbolFor(std::uint32_t value, const std::array<std::int32_t, N>& base) {
+    const auto it = std::upper_bound(base.begin(), base.end(), static_cast<std::int32_t>(value));
+    return static_cast<int>(it - base.begin()) - 1;
+}
+
+// Codes a value as its symbol's FSE step with the extra bits below the state bits.
+template <std::size_t N>
+void encodeValue(std::uint32_t value, int& state, const std::array<std::int32_t, N>& base,
+                 const std::array<std::uint8_t, N>& extraBits, std::span<const EncoderEntry> table,
+                 ForwardBitWriter& out) {
+    const auto symbol = static_cast<std::size_t>(symbolFor(value, base));
+    out.push(value - static_cast<std::uint32_t>(base[symbol]), extraBits[symbol]);
+    encodeSymbol(state, table[symbol], out);
+}
+
+// The packed header's prefix code for one frequency (see the decoder for the code table).
+void putFrequency(std::uint16_t f, std::uint64_t& bits, int& count,
+                  std::vector<std::uint8_t>& out) {
+    std::uint32_t code;
+    int length;
+    if (f == 0) {
+        code = 0, length = 2;
+    } else if (f == 1) {
+        code = 2, length = 2;
+    } else if (f == 2) {
+        code = 1, length = 3;
+    } else if (f == 3) {
+        code = 5, length = 3;
+    } else if (f < 8) {
+        code = static_cast<std::uint32_t>(f - 4) << 3 | 3, length = 5;
+    } else if (f < 24) {
+        code = static_cast<std::uint32_t>(f - 8) << 4 | 7, length = 8;
+    } else {
+        code = static_cast<std::uint32_t>(f - 24) << 4 | 15, length = 14;
+    }
+    bits |= static_cast<std::uint64_t>(code) << count;
+    count += length;
+    while (count >= 8) {
+        out.push_back(static_cast<std::uint8_t>(bits));
+        bits >>= 8;
+        count -= 8;
+    }
+}
+
+struct Lmd {
+    std::uint32_t l;
+    std::uint32_t m;
+    std::uint32_t d;  // 0 for a literal-only entry, whose distance is never used
+};
+
+// Gathers literals and (L, M, D) entries up to the per-block limits and writes each full block
+// as "bvx2", or as stored bytes when that is smaller.
+class BlockWriter {
+public:
+    BlockWriter(std::span<const std::uint8_t> input, std::vector<std::uint8_t>& out)
+        : input_(input), out_(out) {}
+
+    void add(std::span<const std::uint8_t> literals, std::size_t length, std::size_t distance) {
+        while (literals.size() > maxLValue) {
+            push(literals.first(maxLValue), 0, 0);
+            literals = literals.subspan(maxLValue);
+        }
+        for (; length > maxMValue; length -= maxMValue) {
+            push(literals, maxMValue, distance);
+            literals = {};
+        }
+        if (length > 0 || !literals.empty()) push(literals, length, distance);
+    }
+
+    void finish() {
+        if (!lmds_.empty()) writeBlock();
+    }
+
+private:
+    void push(std::span<const std::uint8_t> literals, std::size_t length, std::size_t distance) {
+        // Four literals of room stay free for the padding to a whole group.
+        if (lmds_.size() == matchesPerBlock ||
+            literals_.size() + literals.size() > literalsPerBlock - 4) {
+            writeBlock();
+        }
+        literals_.insert(literals_.end(), literals.begin(), literals.end());
+        lmds_.push_back({static_cast<std::uint32_t>(literals.size()),
+                         static_cast<std::uint32_t>(length),
+                         length > 0 ? static_cast<std::uint32_t>(distance) : 0});
+        rawBytes_ += literals.size() + length;
+    }
+
+    void writeBlock() {
+        const std::size_t before = out_.size();
+        encodeBlock();
+        const auto source = input_.subspan(blockStart_, rawBytes_);
+        if (out_.size() - before >= 8 + rawBytes_) {
+            out_.resize(before);
+            writeRaw(out_, source);
+        }
+        blockStart_ += rawBytes_;
+        rawBytes_ = 0;
+        literals_.clear();
+        lmds_.clear();
+    }
+
+    void encodeBlock() {
+        // Literals are decoded four at a time, so the count is padded to a whole (non-empty)
+        // group with copies of a byte already in the table.
+        const std::uint8_t pad = literals_.empty() ? 0 : literals_.back();
+        while (literals_.empty() || literals_.size() % 4 != 0)
+            literals_.push_back(pad);
+
+        // A distance equal to the previous one is coded as 0. Literal-only entries reuse it too;
+        // before any distance exists in the block they carry 1, which any decoder accepts.
+        std::vector<std::uint32_t> d(lmds_.size());
+        std::uint32_t previous = 0;
+        for (std::size_t i = 0; i < lmds_.size(); ++i) {
+            std::uint32_t distance = lmds_[i].d;
+            if (distance == 0) distance = previous != 0 ? previous : 1;
+            d[i] = distance == previous ? 0 : distance;
+            previous = distance;
+        }
+
+        std::array<std::uint32_t, literalSymbols> literalCounts{};
+        for (const auto b : literals_)
+            ++literalCounts[b];
+        std::array<std::uint32_t, lSymbols> lCounts{};
+        std::array<std::uint32_t, mSymbols> mCounts{};
+        std::array<std::uint32_t, dSymbols> dCounts{};
+        for (std::size_t i = 0; i < lmds_.size(); ++i) {
+            ++lCounts[static_cast<std::size_t>(symbolFor(lmds_[i].l, lBaseValue))];
+            ++mCounts[static_cast<std::size_t>(symbolFor(lmds_[i].m, mBaseValue))];
+            ++dCounts[static_cast<std::size_t>(symbolFor(d[i], dBaseValue))];
+        }
+        std::array<std::uint16_t, literalSymbols> literalFreq{};
+        std::array<std::uint16_t, lSymbols> lFreq{};
+        std::array<std::uint16_t, mSymbols> mFreq{};
+        std::array<std::uint16_t, dSymbols> dFreq{};
+        normaliseFrequencies(literalCounts, literalStates, literalFreq);
+        normaliseFrequencies(lCounts, lStates, lFreq);
+        normaliseFrequencies(mCounts, mStates, mFreq);
+        normaliseFrequencies(dCounts, dStates, dFreq);
+        std::array<EncoderEntry, literalSymbols> literalTable{};
+        std::array<EncoderEntry, lSymbols> lTable{};
+        std::array<EncoderEntry, mSymbols> mTable{};
+        std::array<EncoderEntry, dSymbols> dTable{};
+        buildEncoder(literalFreq, literalStates, literalTable);
+        buildEncoder(lFreq, lStates, lTable);
+        buildEncoder(mFreq, mStates, mTable);
+        buildEncoder(dFreq, dStates, dTable);
+
+        // Both streams are written from the last symbol to the first, the order in which the
+        // decoder's reads, taken from the end, meet them.
+        std::vector<std::uint8_t> literalPayload;
+        ForwardBitWriter literalBitsOut(literalPayload);
+        std::array<int, 4> literalState{};
+        for (std::size_t i = literals_.size(); i > 0; i -= 4) {
+            for (std::size_t j = 4; j > 0; --j)
+                encodeSymbol(literalState[j - 1], literalTable[literals_[i - 5 + j]],
+                             literalBitsOut);
+        }
+        const int literalBits = literalBitsOut.finish();
+
+        std::vector<std::uint8_t> lmdPayload;
+        ForwardBitWriter lmdBitsOut(lmdPayload);
+        int lState = 0;
+        int mState = 0;
+        int dState = 0;
+        for (std::size_t i = lmds_.size(); i-- > 0;) {
+            encodeValue(d[i], dState, dBaseValue, dExtraBits, dTable, lmdBitsOut);
+            encodeValue(lmds_[i].m, mState, mBaseValue, mExtraBits, mTable, lmdBitsOut);
+            encodeValue(lmds_[i].l, lState, lBaseValue, lExtraBits, lTable, lmdBitsOut);
+        }
+        const int lmdBits = lmdBitsOut.finish();
+
+        std::vector<std::uint8_t> tables;
+        std::uint64_t pendingBits = 0;
+        int pendingCount = 0;
+        for (const auto f : lFreq)
+            putFrequency(f, pendingBits, pendingCount, tables);
+        for (const auto f : mFreq)
+            putFrequency(f, pendingBits, pendingCount, tables);
+        for (const auto f : dFreq)
+            putFrequency(f, pendingBits, pendingCount, tables);
+        for (const auto f : literalFreq)
+            putFrequency(f, pendingBits, pendingCount, tables);
+        if (pendingCount > 0) tables.push_back(static_cast<std::uint8_t>(pendingBits));
+
+        const auto u64 = [](auto v) { return static_cast<std::uint64_t>(v); };
+        put32(out_, magicV2);
+        put32(out_, static_cast<std::uint32_t>(rawBytes_));
+        put64(out_, u64(literals_.size()) | u64(literalPayload.size()) << 20 |
+                        u64(lmds_.size()) << 40 | u64(literalBits + 7) << 60);
+        put64(out_, u64(literalState[0]) | u64(literalState[1]) << 10 | u64(literalState[2]) << 20 |
+                        u64(literalState[3]) << 30 | u64(lmdPayload.size()) << 40 |
+                        u64(lmdBits + 7) << 60);
+        put64(out_, u64(v2FixedHeaderBytes + tables.size()) | u64(lState) << 32 |
+                        u64(mState) << 42 | u64(dState) << 52);
+        out_.insert(out_.end(), tables.begin(), tables.end());
+        out_.insert(out_.end(), literalPayload.begin(), literalPayload.end());
+        out_.insert(out_.end(), lmdPayload.begin(), lmdPayload.end());
+    }
+
+    std::span<const std::uint8_t> input_;
+    std::vector<std::uint8_t>& out_;
+    std::vector<std::uint8_t> literals_;
+    std::vector<Lmd> lmds_;
+    std::size_t rawBytes_ = 0;
+    std::size_t blockStart_ = 0;
+};
+
+void writeLzfseBlocks(std::span<const std::uint8_t> input, std::vector<std::uint8_t>& out) {
+    MatchFinder finder(input);
+    BlockWriter blocks(input, out);
+    std::size_t pos = 0;
+    std::size_t pending = 0;
+    std::size_t repeat = 0;
+    while (pos + minMatch <= input.size()) {
+        finder.insertUpTo(pos);
+        Match match = finder.find(pos, repeat);
+        if (match.length == 0) {
+            ++pos;
+            continue;
+        }
+        // One step of lazy matching: a longer match one byte on is worth a literal.
+        while (pos + 1 + minMatch <= input.size()) {
+            finder.insertUpTo(pos + 1);
+            const Match next = finder.find(pos + 1, repeat);
+            if (next.length <= match.length + 1) break;
+            ++pos;
+            match = next;
+        }
+        blocks.add(input.subspan(pending, pos - pending), match.length, match.distance);
+        repeat = match.distance;
+        pos += match.length;
+        pending = pos;
+    }
+    blocks.add(input.subspan(pending), 0, 0);
+    blocks.finish();
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> lzfseCompress(std::span<const std::uint8_t> input) {
+    std::vector<std::uint8_t> out;
+    if (input.size() < lzvnThreshold) {
+        if (!input.empty()) {
+            const auto payload = lzvnEncode(input);
+            if (12 + payload.size() < 8 + input.size()) {
+                put32(out, magicLzvn);
+                put32(out, static_cast<std::uint32_t>(input.size()));
+                put32(out, static_cast<std::uint32_t>(payload.size()));
+                out.insert(out.end(), payload.begin(), payload.end());
+            } else {
+                writeRaw(out, input);
+            }
+        }
+    } else {
+        writeLzfseBlocks(input, out);
+    }
+    put32(out, magicEnd);
+    return out;
+}
+
+}  // namespace orvane::detail

@@ -1,0 +1,298 @@
+#include "reel/lzfse/Lzfse.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+
+#include "ReelTestData.h"
+
+using orvane::detail::lzfseCompress;
+using orvane::detail::lzfseDecompress;
+using Bytes = std::vector<std::uint8_t>;
+
+namespace {
+
+constexpr std::size_t unlimited = std::size_t{1} << 30;
+
+std::string magicOf(const Bytes& stream) {
+    return stream.size() < 4 ? "" : std::string(stream.begin(), stream.begin() + 4);
+}
+
+// Every block magic of a stream we wrote, walking the block sizes of the header forms we write.
+std::vector<std::string> blockKinds(const Bytes& s) {
+    std::vector<std::string> kinds;
+    std::size_t p = 0;
+    const auto u32 = [&](std::size_t at) {
+        return static_cast<std::size_t>(s[at] | s[at + 1] << 8 | s[at + 2] << 16) |
+               static_cast<std::size_t>(s[at + 3]) << 24;
+    };
+    while (p + 4 <= s.size()) {
+        const std::string kind(s.begin() + static_cast<std::ptrdiff_t>(p),
+                               s.begin() + static_cast<std::ptrdiff_t>(p + 4));
+        kinds.push_back(kind);
+        if (kind == "bvx$") break;
+        if (kind == "bvx-") {
+            p += 8 + u32(p + 4);
+        } else if (kind == "bvxn") {
+            p += 12 + u32(p + 8);
+        } else if (kind == "bvx2") {
+            const std::uint64_t w0 = u32(p + 8) | static_cast<std::uint64_t>(u32(p + 12)) << 32;
+            const std::uint64_t w1 = u32(p + 16) | static_cast<std::uint64_t>(u32(p + 20)) << 32;
+            p += u32(p + 24) + ((w0 >> 20) & 0xFFFFF) + ((w1 >> 40) & 0xFFFFF);
+        } else {
+            break;
+        }
+    }
+    return kinds;
+}
+
+Bytes pseudoRandom(std::size_t n, std::uint32_t seed) {
+    std::mt19937 rng(seed);
+    Bytes out(n);
+    for (auto& b : out)
+        b = static_cast<std::uint8_t>(rng());
+    return out;
+}
+
+// Bytes drawn from a 64-symbol alphabet: they compress as literals (6 bits each) but hardly ever
+// repeat four bytes, so a block fills with literals long before it fills with matches.
+Bytes narrowRandom(std::size_t n, std::uint32_t seed) {
+    std::mt19937 rng(seed);
+    Bytes out(n);
+    for (auto& b : out)
+        b = static_cast<std::uint8_t>('0' + rng() % 64);
+    return out;
+}
+
+// Words from a small vocabulary with random numbers between them: compressible, with many short
+// matches at many distances, as JSON replays are.
+Bytes wordSoup(std::size_t n, std::uint32_t seed) {
+    static const char* words[] = {"truss ",     "arch ",     "line ",          "array ",
+                                  "subwoofer ", "\"tSec\":", "haze ",          "beam ",
+                                  "golden ",    "strobe ",   "{\"actionTag\":"};
+    std::mt19937 rng(seed);
+    Bytes out;
+    while (out.size() < n) {
+        const std::string word = words[rng() % std::size(words)];
+        out.insert(out.end(), word.begin(), word.end());
+        if (rng() % 3 == 0) {
+            const std::string number = std::to_string(rng() % 100000);
+            out.insert(out.end(), number.begin(), number.end());
+        }
+    }
+    out.resize(n);
+    return out;
+}
+
+}  // namespace
+
+TEST(Lzfse, DecodesEveryReferenceStreamByteForByte) {
+    for (const char* name : {"tiny.bin", "lzvn_json_1k.json", "replay_small.json",
+                             "replay_medium.json", "text_repeat.txt", "mixed_200k.bin"}) {
+        SCOPED_TRACE(name);
+        const Bytes original = readTestFile(std::string("lzfse/") + name);
+        const Bytes stream = readTestFile(std::string("lzfse/") + name + ".lzfse");
+        ASSERT_FALSE(original.empty());
+        const auto decoded = lzfseDecompress(stream, unlimited);
+        ASSERT_TRUE(decoded.has_value());
+        EXPECT_EQ(*decoded, original);
+        // The limit is inclusive: exactly the decoded size is enough, one byte less is not.
+        EXPECT_TRUE(lzfseDecompress(stream, original.size()).has_value());
+        EXPECT_FALSE(lzfseDecompress(stream, original.size() - 1).has_value());
+    }
+}
+
+TEST(Lzfse, EncodesTheVectorsWithTheBlockKindsAGoodEncoderPicks) {
+    struct Case {
+        const char* name;
+        const char* firstBlock;
+    };
+    for (const Case c : {Case{"tiny.bin", "bvx-"}, Case{"lzvn_json_1k.json", "bvxn"},
+                         Case{"replay_small.json", "bvxn"}, Case{"replay_medium.json", "bvx2"},
+                         Case{"text_repeat.txt", "bvx2"}, Case{"mixed_200k.bin", "bvx2"}}) {
+        SCOPED_TRACE(c.name);
+        const Bytes original = readTestFile(std::string("lzfse/") + c.name);
+        const Bytes reference = readTestFile(std::string("lzfse/") + c.name + ".lzfse");
+        const Bytes ours = lzfseCompress(original);
+        EXPECT_EQ(magicOf(ours), c.firstBlock);
+        EXPECT_EQ(blockKinds(ours).back(), "bvx$");
+        EXPECT_EQ(lzfseDecompress(ours, unlimited), original);
+        // Within a fifth of the platform encoder's size: a weak parse or a wasteful table shows.
+        EXPECT_LE(ours.size(), reference.size() + reference.size() / 5);
+    }
+}
+
+TEST(Lzfse, RoundTripsInputsThatStressBlockLimitsAndValueRanges) {
+    struct Case {
+        const char* what;
+        Bytes input;
+    };
+    Bytes longLiteralRuns = pseudoRandom(9000, 7);
+    const Bytes tail = wordSoup(9000, 8);
+    longLiteralRuns.insert(longLiteralRuns.end(), tail.begin(), tail.end());
+    Bytes farRepeat = pseudoRandom(200000, 9);  // a second copy 200,000 bytes back
+    farRepeat.insert(farRepeat.end(), farRepeat.begin(), farRepeat.begin() + 5000);
+    const Case cases[] = {
+        {"empty", {}},
+        {"one byte", {0x42}},
+        {"just under the LZVN limit", wordSoup(4095, 1)},
+        {"just at the LZVN limit", wordSoup(4096, 2)},
+        {"incompressible, stored", pseudoRandom(100000, 3)},
+        {"one long run: matches past the longest M", Bytes(300000, 'x')},
+        {"more literals than one block holds", narrowRandom(150000, 4)},
+        {"more matches than one block holds", wordSoup(400000, 5)},
+        {"literal runs longer than the longest L", longLiteralRuns},
+        {"a match near the longest distance", farRepeat},
+        {"small LZVN input with every distance opcode", wordSoup(4000, 6)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Bytes stream = lzfseCompress(c.input);
+        const auto decoded = lzfseDecompress(stream, unlimited);
+        ASSERT_TRUE(decoded.has_value());
+        EXPECT_EQ(*decoded, c.input);
+        // Stored blocks of at most one block's worth of literals each: 8 bytes per 40,000.
+        EXPECT_LE(stream.size(), c.input.size() + 8 * (c.input.size() / 39996 + 1) + 12);
+    }
+    for (const Bytes& input : {wordSoup(400000, 5), narrowRandom(150000, 4)}) {
+        const auto kinds = blockKinds(lzfseCompress(input));
+        EXPECT_GT(std::count(kinds.begin(), kinds.end(), "bvx2"), 1);
+    }
+    EXPECT_EQ(blockKinds(lzfseCompress(Bytes{})), std::vector<std::string>{"bvx$"});
+    EXPECT_EQ(blockKinds(lzfseCompress(pseudoRandom(100000, 3))).front(), "bvx-");
+}
+
+TEST(Lzfse, RejectsDamagedStreamsWithoutReadingOrWritingOutOfBounds) {
+    const Bytes original = readTestFile("lzfse/replay_medium.json");
+    for (const char* name :
+         {"replay_medium.json.lzfse", "replay_small.json.lzfse", "tiny.bin.lzfse"}) {
+        SCOPED_TRACE(name);
+        const Bytes stream = readTestFile(std::string("lzfse/") + name);
+        // Every proper prefix is a truncated stream.
+        for (std::size_t n = 0; n < stream.size(); ++n) {
+            EXPECT_FALSE(lzfseDecompress({stream.data(), n}, unlimited).has_value()) << n;
+        }
+        Bytes trailing = stream;
+        trailing.push_back(0);
+        EXPECT_FALSE(lzfseDecompress(trailing, unlimited).has_value());
+    }
+
+    const auto patched = [](Bytes s, std::size_t at, std::initializer_list<std::uint8_t> bytes) {
+        std::copy(bytes.begin(), bytes.end(), s.begin() + static_cast<std::ptrdiff_t>(at));
+        return s;
+    };
+    const Bytes lzvn = readTestFile("lzfse/replay_small.json.lzfse");
+    const Bytes v2 = readTestFile("lzfse/replay_medium.json.lzfse");
+    struct Case {
+        const char* what;
+        Bytes stream;
+    };
+    const Case cases[] = {
+        {"unknown magic", {'b', 'v', 'x', '7', 0, 0, 0, 0, 'b', 'v', 'x', '$'}},
+        {"stored block longer than the stream", {'b', 'v', 'x', '-', 9, 0, 0, 0, 1, 2, 3, 4}},
+        {"LZVN undefined opcode", patched(lzvn, 12, {0x1E})},
+        {"LZVN match before the first byte", patched(lzvn, 12, {0x00, 0x01})},
+        {"LZVN payload size past the stream", patched(lzvn, 8, {0xFF, 0xFF, 0, 0})},
+        {"LZVN raw size that the payload does not fill", patched(lzvn, 4, {0x38, 0x01})},
+        {"LZFSE raw size that the matches do not fill", patched(v2, 4, {0x26, 0x11})},
+        {"LZFSE L state out of range", patched(v2, 28, {0xFF, 0x03})},
+        {"LZFSE header size past the block", patched(v2, 24, {0xFF, 0xFF, 0, 0})},
+        {"LZFSE frequencies that overfill the table", patched(v2, 32, {0xFF, 0xFF})},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(lzfseDecompress(c.stream, unlimited).has_value()) << c.what;
+    }
+    EXPECT_EQ(lzfseDecompress(v2, unlimited), original);  // the patches above were copies
+}
+
+TEST(Lzfse, ReadsTheTablesFromAPlainHeaderAsFromAPackedOne) {
+    // Rewrites every packed ("bvx2") block header of a stream as the plain "bvx1" record: the
+    // same counts, states and frequencies in fixed-width fields. Both must decode alike.
+    const Bytes input = wordSoup(120000, 11);
+    const Bytes packed = lzfseCompress(input);
+    Bytes plain;
+    std::size_t p = 0;
+    const auto u32 = [&](std::size_t at) {
+        return static_cast<std::uint32_t>(packed[at] | packed[at + 1] << 8 | packed[at + 2] << 16) |
+               static_cast<std::uint32_t>(packed[at + 3]) << 24;
+    };
+    const auto u64 = [&](std::size_t at) {
+        return u32(at) | static_cast<std::uint64_t>(u32(at + 4)) << 32;
+    };
+    const auto put = [&](std::uint64_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            plain.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    };
+    int blocks = 0;
+    while (true) {
+        const std::string kind(packed.begin() + static_cast<std::ptrdiff_t>(p),
+                               packed.begin() + static_cast<std::ptrdiff_t>(p + 4));
+        if (kind == "bvx$") break;
+        ASSERT_EQ(kind, "bvx2");
+        ++blocks;
+        const std::uint64_t w0 = u64(p + 8), w1 = u64(p + 16), w2 = u64(p + 24);
+        const auto field = [](std::uint64_t w, int shift, int bits) {
+            return (w >> shift) & ((1ull << bits) - 1);
+        };
+        const std::size_t headerBytes = field(w2, 0, 32);
+        const std::size_t literalPayload = field(w0, 20, 20);
+        const std::size_t lmdPayload = field(w1, 40, 20);
+        // The packed frequencies, decoded with the same prefix code the format defines.
+        std::vector<std::uint16_t> freq;
+        std::uint64_t bits = 0;
+        int count = 0;
+        std::size_t q = p + 32;
+        while (freq.size() < 360) {
+            while (count <= 48 && q < p + headerBytes) {
+                bits |= static_cast<std::uint64_t>(packed[q++]) << count;
+                count += 8;
+            }
+            int n;
+            std::uint16_t v;
+            if ((bits & 3) == 0)
+                n = 2, v = 0;
+            else if ((bits & 3) == 2)
+                n = 2, v = 1;
+            else if ((bits & 7) == 1)
+                n = 3, v = 2;
+            else if ((bits & 7) == 5)
+                n = 3, v = 3;
+            else if ((bits & 7) == 3)
+                n = 5, v = static_cast<std::uint16_t>(4 + ((bits >> 3) & 3));
+            else if ((bits & 15) == 7)
+                n = 8, v = static_cast<std::uint16_t>(8 + ((bits >> 4) & 15));
+            else
+                n = 14, v = static_cast<std::uint16_t>(24 + ((bits >> 4) & 1023));
+            freq.push_back(v);
+            bits >>= n;
+            count -= n;
+        }
+        put(0x31787662, 4);
+        put(u32(p + 4), 4);
+        put(literalPayload + lmdPayload, 4);
+        put(field(w0, 0, 20), 4);
+        put(field(w0, 40, 20), 4);
+        put(literalPayload, 4);
+        put(lmdPayload, 4);
+        put(static_cast<std::uint32_t>(static_cast<int>(field(w0, 60, 3)) - 7), 4);
+        for (int i = 0; i < 4; ++i)
+            put(field(w1, 10 * i, 10), 2);
+        put(static_cast<std::uint32_t>(static_cast<int>(field(w1, 60, 3)) - 7), 4);
+        put(field(w2, 32, 10), 2);
+        put(field(w2, 42, 10), 2);
+        put(field(w2, 52, 10), 2);
+        for (const auto f : freq)
+            put(f, 2);
+        put(0, 2);  // the record's padding to a multiple of four bytes
+        const auto payload = packed.begin() + static_cast<std::ptrdiff_t>(p + headerBytes);
+        plain.insert(plain.end(), payload,
+                     payload + static_cast<std::ptrdiff_t>(literalPayload + lmdPayload));
+        p += headerBytes + literalPayload + lmdPayload;
+    }
+    put(0x24787662, 4);
+    ASSERT_GE(blocks, 1);
+    EXPECT_EQ(lzfseDecompress(plain, unlimited), input);
+}
