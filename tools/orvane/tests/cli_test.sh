@@ -2,17 +2,8 @@
 # Drives the orvane binary as a script would: JSON out, messages and statuses on bad input.
 set -u
 orvane=$1
-failures=0
-passes=0
-
-check() {  # check NAME EXPECTED ACTUAL
-    if [ "$2" == "$3" ]; then
-        passes=$((passes + 1))
-    else
-        failures=$((failures + 1))
-        printf 'FAIL %s\n  expected: %s\n  actual:   %s\n' "$1" "$2" "$3"
-    fi
-}
+# shellcheck source=check.sh
+source "$(dirname "$0")/check.sh"
 
 code='OV3D-442434DD-XcuxCsIwFAXQX5E7Z6mTZBMK4g-4iENqbjWavISXdCr9dwPi4n7Oijm6R4VdMWV55UVhmy7cDN5BPCw8Z0rlUSkOBpI9O7_eDIpTl9io314S7LA_9FmUle089n3K0VN2v13vTyZ36SVk6dyghRb5D7cP'
 canonical='{"flags":{"bonjour":true},"kind":"defenseArena","nodes":[],"parameters":{"bpm":128},"presetID":"Golden Arena","schemaVersion":1,"title":"Golden Arena"}'
@@ -238,5 +229,4 @@ done
 "$orvane" frobnicate >/dev/null 2>&1; check "unknown command" 2 $?
 "$orvane" share encode --bogus >/dev/null 2>&1; check "unknown option" 2 $?
 
-echo "$passes passed, $failures failed"
-[ "$failures" -eq 0 ]
+finish

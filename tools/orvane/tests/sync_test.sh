@@ -4,17 +4,8 @@
 # avahi-daemon that scripts/test starts; every connection goes to 127.0.0.1.
 set -u
 orvane=$1
-failures=0
-passes=0
-
-check() {  # check NAME EXPECTED ACTUAL
-    if [ "$2" == "$3" ]; then
-        passes=$((passes + 1))
-    else
-        failures=$((failures + 1))
-        printf 'FAIL %s\n  expected: %s\n  actual:   %s\n' "$1" "$2" "$3"
-    fi
-}
+# shellcheck source=check.sh
+source "$(dirname "$0")/check.sh"
 
 # Waits up to 15 s for FILE to contain PATTERN.
 wait_for() {  # wait_for FILE PATTERN
@@ -83,5 +74,4 @@ err=$(DBUS_SYSTEM_BUS_ADDRESS="unix:path=$tmp/no-bus" "$orvane" sync host 2>&1);
 check "no daemon status" 1 "$status"
 check "no daemon message" "Bonjour unavailable: Daemon not running" "$err"
 
-echo "sync_test: $passes passed, $failures failed"
-[ "$failures" -eq 0 ]
+finish
