@@ -10,7 +10,8 @@ void RbjLowPass::setCutoff(float hz, float sampleRate) {
     // Keep the corner below Nyquist, where the bilinear transform still maps it.
     const double f = std::clamp(static_cast<double>(hz), 10.0, 0.49 * sampleRate);
     const double w0 = 2.0 * std::numbers::pi * f / sampleRate;
-    const double alpha = std::sin(w0) / (2.0 * std::numbers::sqrt2 / 2.0);
+    constexpr double q = 1.0 / std::numbers::sqrt2;  // Butterworth: flat, no resonant peak
+    const double alpha = std::sin(w0) / (2.0 * q);
     const double cosw = std::cos(w0);
     const double a0 = 1.0 + alpha;
     b0_ = static_cast<float>((1.0 - cosw) / 2.0 / a0);

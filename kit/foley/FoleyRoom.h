@@ -28,7 +28,7 @@ class SmallRoomReverb final {
 public:
     explicit SmallRoomReverb(float sampleRate);
     void setWetPercent(float percent);
-    // Returns the wet/dry mix of `in` for one frame of both channels.
+    // Replaces one frame of both channels by its wet/dry mix.
     void process(float& left, float& right);
 
 private:

@@ -7,42 +7,28 @@
 #include <QLoggingCategory>
 #include <QMediaDevices>
 #include <QThread>
+#include <QTimer>
 #include <algorithm>
 
 Q_LOGGING_CATEGORY(lcAudio, "orvane.audio")
 
 namespace orvane::platform {
 
-// The sink pulls from this device on the audio thread; every read is a freshly mixed block.
-class AudioPullDevice final : public QIODevice {
-public:
-    explicit AudioPullDevice(AudioOutput& output) : output_(output) {}
-
-protected:
-    qint64 readData(char* data, qint64 maxlen) override {
-        const auto frames = static_cast<std::size_t>(maxlen) / (2 * sizeof(float));
-        if (frames == 0) return 0;
-        // The sink hands us its own byte buffer, which QAudioSink keeps aligned for its format.
-        output_.render(std::span<float>(reinterpret_cast<float*>(data), frames * 2));
-        return static_cast<qint64>(frames * 2 * sizeof(float));
-    }
-    qint64 writeData(const char*, qint64) override { return -1; }
-    qint64 bytesAvailable() const override { return std::numeric_limits<qint32>::max(); }
-    bool isSequential() const override { return true; }
-
-private:
-    AudioOutput& output_;
-};
-
-// Lives on the audio thread and owns the sink there, so the sink's timers and pulls run on it.
+// Lives on the audio thread and owns the sink there. A precise timer tops the sink's buffer up
+// with freshly mixed blocks every few milliseconds (push mode: the pull mode of the PulseAudio
+// backend stalls after its first read on a device that never signals readyRead).
 class AudioOutputEngine final : public QObject {
 public:
-    explicit AudioOutputEngine(AudioOutput& output) : output_(output), device_(output) {
-        device_.open(QIODevice::ReadOnly);
+    explicit AudioOutputEngine(AudioOutput& output) : output_(output) {
+        timer_.setTimerType(Qt::PreciseTimer);
+        timer_.setInterval(5);
+        QObject::connect(&timer_, &QTimer::timeout, this, [this] { feed(); });
     }
 
     void open() {
+        timer_.stop();
         sink_.reset();
+        device_ = nullptr;
         const QAudioDevice device = QMediaDevices::defaultAudioOutput();
         QAudioFormat format;
         format.setSampleRate(AudioOutput::sampleRate);
@@ -55,26 +41,46 @@ public:
         }
         sink_ = std::make_unique<QAudioSink>(device, format);
         // About 46 ms: short enough that a button's click follows the press.
-        sink_->setBufferSize(2048 * 2 * static_cast<qsizetype>(sizeof(float)));
-        QObject::connect(sink_.get(), &QAudioSink::stateChanged, this, [this](QAudio::State s) {
-            if (s == QAudio::StoppedState && sink_ && sink_->error() != QAudio::NoError) {
-                qCInfo(lcAudio) << "audio output stopped with error" << sink_->error();
-                output_.state_ = AudioOutput::State::unavailable;
-            }
-        });
-        sink_->start(&device_);
-        if (sink_->error() != QAudio::NoError || sink_->state() == QAudio::StoppedState) {
+        sink_->setBufferSize(bufferFrames * frameBytes);
+        device_ = sink_->start();
+        if (!device_ || sink_->error() != QAudio::NoError) {
             qCInfo(lcAudio) << "audio output could not start" << sink_->error();
+            sink_.reset();
+            device_ = nullptr;
             output_.state_ = AudioOutput::State::unavailable;
             return;
         }
+        // The sink may settle on a larger buffer than asked for; size the block once for it.
+        scratch_.assign(static_cast<std::size_t>(sink_->bufferSize()) / sizeof(float) + 2, 0.0f);
         output_.state_ = AudioOutput::State::running;
+        timer_.start();
     }
 
 private:
+    static constexpr qsizetype bufferFrames = 2048;
+    static constexpr qsizetype frameBytes = AudioOutput::channels * sizeof(float);
+
+    void feed() {
+        if (!sink_ || sink_->error() == QAudio::FatalError || sink_->error() == QAudio::OpenError) {
+            timer_.stop();
+            output_.state_ = AudioOutput::State::unavailable;
+            return;
+        }
+        const qsizetype frames =
+            std::min<qsizetype>(sink_->bytesFree() / frameBytes,
+                                static_cast<qsizetype>(scratch_.size() / AudioOutput::channels));
+        if (frames <= 0) return;
+        const std::span<float> block(scratch_.data(),
+                                     static_cast<std::size_t>(frames * AudioOutput::channels));
+        output_.render(block);
+        device_->write(reinterpret_cast<const char*>(block.data()), frames * frameBytes);
+    }
+
     AudioOutput& output_;
-    AudioPullDevice device_;
+    QTimer timer_{this};
     std::unique_ptr<QAudioSink> sink_;
+    QIODevice* device_ = nullptr;
+    std::vector<float> scratch_;
 };
 
 AudioOutput::AudioOutput(bool hasDevice) : hasDevice_(hasDevice) {}
