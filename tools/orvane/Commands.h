@@ -15,5 +15,6 @@ namespace orvane::cli {
 [[nodiscard]] Command skyCommand();
 [[nodiscard]] Command workspaceCommand();
 [[nodiscard]] Command portfolioCommand();
+[[nodiscard]] Command foleyCommand();
 
 }  // namespace orvane::cli

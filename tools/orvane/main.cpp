@@ -12,7 +12,8 @@ int main(int argc, char** argv) {
         "(1: the input is not what the command needs, 2: usage). '-' reads standard input.",
         "",
         {shareCommand(), seedCommand(), voiceCommand(), workspaceCommand(), portfolioCommand(),
-         matchCommand(), auditCommand(), bakeCommand(), radianceCommand(), skyCommand()},
+         matchCommand(), auditCommand(), bakeCommand(), radianceCommand(), skyCommand(),
+         foleyCommand()},
         {}};
     const std::vector<std::string_view> args(argv + 1, argv + argc);
     return dispatch(root, args);
