@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/Sha256.h"
 #include "foley/SoundFab3Synthesis.h"
 
 namespace {
@@ -87,6 +88,21 @@ TEST_F(SynthesisTest, ASecondBuildIsBitIdentical) {
                       std::memcmp(a.right.data(), b.right.data(), a.right.size() * sizeof(float)));
         }
     }
+}
+
+// The digest of every sample of every buffer, in cue, variant, channel order. Debug, release and
+// sanitizer builds must all produce these exact bits.
+TEST_F(SynthesisTest, EveryBuildProducesTheSameBits) {
+    std::string bytes;
+    for (const auto& pool : pools_) {
+        for (const auto& buffer : pool) {
+            for (const auto* channel : {&buffer.left, &buffer.right})
+                bytes.append(reinterpret_cast<const char*>(channel->data()),
+                             channel->size() * sizeof(float));
+        }
+    }
+    EXPECT_EQ(orvane::detail::toLowerHex(orvane::detail::sha256(bytes)),
+              "2ca8f1a6a90f53e3e31a5baa2f18aee262d7d55cff32865bc35a2ae06aa57107");
 }
 
 // Golden samples pin the arithmetic (constants, operation order, single-precision functions and
