@@ -12,6 +12,7 @@ OrvaneOfflineVoiceDirector::OrvaneOfflineVoiceDirector(OrvaneAppID appID, VoiceA
                                                        QObject* parent)
     : QObject(parent), appID_(appID), domain_(domain), portfolio_(portfolio), output_(output) {
     output_.attach(utterances_);
+    speechThread_ = std::jthread([this](std::stop_token stop) { synthesiseLines(stop); });
 }
 
 OrvaneOfflineVoiceDirector::~OrvaneOfflineVoiceDirector() {
@@ -43,10 +44,39 @@ VoiceCommandResolution OrvaneOfflineVoiceDirector::executePhrase(
 void OrvaneOfflineVoiceDirector::speak(const std::string& text) {
     if (text.empty()) return;
     utterances_.stop();
-    auto samples = orvane::platform::EspeakSpeech::synthesise(text, speechRate, speechVoice);
-    if (!samples) return;
-    utterances_.play(std::make_shared<const std::vector<float>>(std::move(*samples)));
+    {
+        const std::lock_guard lock(speechLock_);
+        pendingLine_ = text;
+    }
+    speechWake_.notify_one();
     output_.start();
+}
+
+bool OrvaneOfflineVoiceDirector::isSpeaking() const {
+    {
+        const std::lock_guard lock(speechLock_);
+        if (pendingLine_ || synthesising_) return true;
+    }
+    return utterances_.isPlaying();
+}
+
+// Synthesis takes tens of milliseconds per line: long enough to drop frames if it ran inside the
+// button action, so it runs here and hands the PCM to the output when done.
+void OrvaneOfflineVoiceDirector::synthesiseLines(std::stop_token stop) {
+    std::unique_lock lock(speechLock_);
+    while (speechWake_.wait(lock, stop, [this] { return pendingLine_.has_value(); })) {
+        const std::string line = std::move(*pendingLine_);
+        pendingLine_.reset();
+        synthesising_ = true;
+        lock.unlock();
+        auto samples = orvane::platform::EspeakSpeech::synthesise(line, speechRate, speechVoice);
+        std::shared_ptr<const std::vector<float>> pcm;
+        if (samples) pcm = std::make_shared<const std::vector<float>>(std::move(*samples));
+        lock.lock();
+        synthesising_ = false;
+        // A newer line has come in meanwhile: this one was cut off before it was heard.
+        if (pcm && !pendingLine_) utterances_.play(std::move(pcm));
+    }
 }
 
 void OrvaneOfflineVoiceDirector::startListening(

@@ -2,9 +2,13 @@
 
 #include <QObject>
 #include <QString>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <optional>
+#include <stop_token>
 #include <string>
+#include <thread>
 
 #include "audio/AudioOutput.h"
 #include "audio/UtterancePlayer.h"
@@ -54,12 +58,14 @@ public:
     VoiceCommandResolution executePhrase(
         const std::string& phrase, bool speakReply,
         const std::function<void(const VoiceCommandResolution&)>& onResolved = {});
-    // Speaks `text` (nothing for an empty text), cutting off the line still playing.
+    // Speaks `text` (nothing for an empty text), cutting off the line still playing. Returns at
+    // once: the line is synthesised on the director's speech thread, and a line superseded before
+    // its synthesis ends is never heard.
     void speak(const std::string& text);
     // Shows the hint to tap a quick command; no audio is captured and the callback is unused.
     void startListening(const std::function<void(const VoiceCommandResolution&)>& onResolved = {});
-    // True while a spoken line is still playing.
-    [[nodiscard]] bool isSpeaking() const { return utterances_.isPlaying(); }
+    // True while a line is being synthesised or is still playing.
+    [[nodiscard]] bool isSpeaking() const;
 
 signals:
     void liveTranscriptChanged();
@@ -69,6 +75,7 @@ signals:
 
 private:
     void setStatusNote(QString note);
+    void synthesiseLines(std::stop_token stop);
 
     QString liveTranscript_;
     QString lastReply_;
@@ -79,4 +86,11 @@ private:
     OrvanePortfolioGraph& portfolio_;
     orvane::platform::AudioOutput& output_;
     orvane::platform::UtterancePlayer utterances_;
+
+    mutable std::mutex speechLock_;
+    std::condition_variable_any speechWake_;
+    std::optional<std::string> pendingLine_;  // the latest line not yet taken for synthesis
+    bool synthesising_ = false;
+    // Declared last: stopped and joined before anything it uses is destroyed.
+    std::jthread speechThread_;
 };

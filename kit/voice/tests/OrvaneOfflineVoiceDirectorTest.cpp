@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
+#include <chrono>
+#include <cmath>
+#include <thread>
 #include <vector>
+
+#include "audio/EspeakSpeech.h"
 
 #include "TempDirectory.h"
 #include "store/FileKeyValueStore.h"
@@ -83,12 +88,34 @@ TEST_F(DirectorTest, SpeakingPlaysThroughTheOutputAndEmptyTextIsSilent) {
     ASSERT_TRUE(director.isSpeaking());
     std::vector<float> block(2 * 44100);
     float peak = 0;
-    for (int i = 0; i < 10 && director.isSpeaking(); ++i) {
+    for (int i = 0; i < 500 && director.isSpeaking(); ++i) {
         output->render(block);
         for (const float v : block)
             peak = std::max(peak, std::fabs(v));
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+    EXPECT_FALSE(director.isSpeaking());
     EXPECT_GT(peak, 0.05f);
+}
+
+// The first line is still being synthesised, or already playing, when the second comes: only
+// the second is heard.
+TEST_F(DirectorTest, ANewLineSupersedesTheOneBeforeIt) {
+    director.speak("This first line is long enough to still be speaking when the next arrives.");
+    director.speak("Second.");
+    std::vector<float> block(2 * 4410);
+    std::size_t heard = 0;
+    for (int i = 0; i < 1000 && director.isSpeaking(); ++i) {
+        output->render(block);
+        for (std::size_t j = 0; j < block.size(); j += 2)
+            if (block[j] != 0.0f) ++heard;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    const auto second = orvane::platform::EspeakSpeech::synthesise(
+        "Second.", OrvaneOfflineVoiceDirector::speechRate, OrvaneOfflineVoiceDirector::speechVoice);
+    ASSERT_TRUE(second);
+    EXPECT_GT(heard, 0u);
+    EXPECT_LE(heard, second->size() / 2);
 }
 
 }  // namespace
