@@ -211,6 +211,10 @@ check "foley render size" $((12 + 26 + 12 + 8 + 59976 * 8)) "$(wc -c < "$tmp/thu
 "$orvane" foley render rainRoof 0 >/dev/null 2>&1; check "foley render needs out" 2 $?
 out=$("$orvane" voice say "Stage rig ready." --out "$tmp/say.wav")
 check "voice say" 1 "$(printf '%s' "$out" | grep -c '"voice":"en-us","wordsPerMinute":181}')"
+# Played: heard through the audio server when there is one, and never a failure without one.
+played=false
+pactl info >/dev/null 2>&1 && played=true
+check "voice say plays" 1 "$("$orvane" voice say "Ready." 2>/dev/null | grep -c "\"played\":$played")"
 check "voice say wav" "WAVE" "$(dd if="$tmp/say.wav" bs=1 skip=8 count=4 2>/dev/null)"
 
 echo "$passes passed, $failures failed"
