@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "SinkRecording.h"
 #include "foley/OrvaneSoundFab3Foley.h"
 
 // The foley through the real audio output to a PulseAudio server (scripts/with-pulseaudio starts
@@ -18,50 +19,11 @@ namespace {
 using namespace std::chrono_literals;
 using orvane::platform::AudioOutput;
 
-bool serverRunning() {
-    return std::system("pactl info >/dev/null 2>&1") == 0;
-}
-
-// Records the default sink's monitor while `action` runs, for `seconds` in all.
-class Recording {
-public:
-    Recording() {
-        pipe_ = popen(
-            "exec parec --device=@DEFAULT_MONITOR@ --format=float32le --rate=44100 "
-            "--channels=2 --raw --latency-msec=20 2>/dev/null",
-            "r");
-    }
-    ~Recording() {
-        if (pipe_) pclose(pipe_);
-    }
-    // Reads `seconds` of stereo frames (left channel returned).
-    std::vector<float> read(double seconds) {
-        std::vector<float> frames(static_cast<std::size_t>(seconds * 44100) * 2);
-        const auto got = std::fread(frames.data(), sizeof(float), frames.size(), pipe_);
-        frames.resize(got);
-        std::vector<float> left;
-        for (std::size_t i = 0; i + 1 < frames.size(); i += 2)
-            left.push_back(frames[i]);
-        return left;
-    }
-    bool ok() const { return pipe_ != nullptr; }
-
-private:
-    FILE* pipe_ = nullptr;
-};
-
-void waitForOutput() {
-    auto& output = AudioOutput::shared();
-    output.start();
-    for (int i = 0; i < 200 && output.state() == AudioOutput::State::opening; ++i)
-        std::this_thread::sleep_for(20ms);
-}
-
 // Plays `cue` in `space` and returns about 1.5 s of what reached the sink, starting before it.
 std::vector<float> recordCue(SoundFab3FoleyCue cue, SoundFabAcousticSpace space) {
     auto& foley = OrvaneSoundFab3Foley::shared();
     foley.setAcousticSpace(space);
-    Recording recording;
+    orvane::test::SinkRecording recording;
     EXPECT_TRUE(recording.ok());
     (void)recording.read(0.3);  // parec is connected and the tail of earlier plays is out
     foley.play(cue, OrvaneHapticSignature::beatPulse);
@@ -84,8 +46,9 @@ double energy(const std::vector<float>& s, std::size_t from, std::size_t frames)
 class RealOutput : public testing::Test {
 protected:
     void SetUp() override {
-        if (!serverRunning()) GTEST_SKIP() << "no PulseAudio server (run under scripts/test)";
-        waitForOutput();
+        if (!orvane::test::pulseServerRunning())
+            GTEST_SKIP() << "no PulseAudio server (run under scripts/test)";
+        orvane::test::startSharedOutput();
         ASSERT_EQ(AudioOutput::shared().state(), AudioOutput::State::running);
     }
 };
@@ -123,7 +86,7 @@ TEST_F(RealOutput, TheMuffledSpaceAttenuatesTheHighBand) {
 // Run with PULSE_SERVER naming no server: plays return at once, the output reports itself
 // unavailable, and a later play tries again.
 TEST(NoServer, PlayStaysSilentAndNeverFails) {
-    if (serverRunning()) GTEST_SKIP() << "a PulseAudio server is reachable";
+    if (orvane::test::pulseServerRunning()) GTEST_SKIP() << "a PulseAudio server is reachable";
     auto& foley = OrvaneSoundFab3Foley::shared();
     for (int i = 0; i < 100; ++i)
         foley.play(SoundFab3FoleyCue::uiGlassConfirm);
