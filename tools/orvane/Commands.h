@@ -19,5 +19,6 @@ namespace orvane::cli {
 [[nodiscard]] Command reelCommand();
 [[nodiscard]] Command replayCommand();
 [[nodiscard]] Command lzfseCommand();
+[[nodiscard]] Command foleyCommand();
 
 }  // namespace orvane::cli

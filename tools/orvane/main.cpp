@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
         "",
         {shareCommand(), seedCommand(), voiceCommand(), workspaceCommand(), portfolioCommand(),
          syncCommand(), reelCommand(), replayCommand(), lzfseCommand(), matchCommand(),
-         auditCommand(), bakeCommand(), radianceCommand(), skyCommand()},
+         auditCommand(), bakeCommand(), radianceCommand(), skyCommand(), foleyCommand()},
         {}};
     const std::vector<std::string_view> args(argv + 1, argv + argc);
     return dispatch(root, args);

@@ -222,11 +222,30 @@ for level in "" "share" "share encode" "share decode" "share room" "seed" "seed 
         "voice" "voice parse" "voice quick" "workspace" "workspace show" "workspace save-blueprint" \
         "portfolio" "portfolio show" "portfolio record" "sync" "sync host" "sync browse" "sync send" \
         "reel" "replay" "replay encode" "replay decode" "lzfse" "lzfse compress" "lzfse decompress" \
-        "match" "match demo" "audit" "bake" "radiance" "radiance fill" "sky"; do
+        "match" "match demo" "audit" "bake" "radiance" "radiance fill" "sky" "foley" "foley report" \
+        "foley render" "voice say"; do
     # shellcheck disable=SC2086
     "$orvane" $level --help | grep -q '^Usage: orvane' ; check "help '$level'" 0 $?
 done
 "$orvane" frobnicate >/dev/null 2>&1; check "unknown command" 2 $?
 "$orvane" share encode --bogus >/dev/null 2>&1; check "unknown option" 2 $?
+
+# foley: the self-check report, an offline render and its errors; speech to a WAV file
+check "foley report" '{"buffersPerPool":4,"hasNaNOrClip":false,"maxPeakAmplitude":0.79109764,"poolCount":8,"roundRobinVarianceNonZero":true,"totalBuffers":32}' "$("$orvane" foley report)"
+out=$("$orvane" foley render subBassThump 3 --space muffledInterior --out "$tmp/thump.wav")
+check "foley render" 1 "$(printf '%s' "$out" | grep -c '"dryFrames":15876,"frames":59976,.*"space":"muffledInterior","variant":3}')"
+# 44-byte-plus header (fmt 18, fact 12) and 59976 stereo float frames
+check "foley render size" $((12 + 26 + 12 + 8 + 59976 * 8)) "$(wc -c < "$tmp/thump.wav")"
+"$orvane" foley render subBassThump 4 --out "$tmp/x.wav" >/dev/null 2>&1; check "foley bad variant" 1 $?
+"$orvane" foley render thunder 0 --out "$tmp/x.wav" >/dev/null 2>&1; check "foley bad cue" 1 $?
+"$orvane" foley render rainRoof 0 --space cave --out "$tmp/x.wav" >/dev/null 2>&1; check "foley bad space" 1 $?
+"$orvane" foley render rainRoof 0 >/dev/null 2>&1; check "foley render needs out" 2 $?
+out=$("$orvane" voice say "Stage rig ready." --out "$tmp/say.wav")
+check "voice say" 1 "$(printf '%s' "$out" | grep -c '"voice":"en-us","wordsPerMinute":181}')"
+# Played: heard through the audio server when there is one, and never a failure without one.
+played=false
+pactl info >/dev/null 2>&1 && played=true
+check "voice say plays" 1 "$("$orvane" voice say "Ready." 2>/dev/null | grep -c "\"played\":$played")"
+check "voice say wav" "WAVE" "$(dd if="$tmp/say.wav" bs=1 skip=8 count=4 2>/dev/null)"
 
 finish

@@ -1,0 +1,47 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+#include "SinkRecording.h"
+#include "TempDirectory.h"
+#include "store/FileKeyValueStore.h"
+#include "voice/OrvaneOfflineVoiceDirector.h"
+
+// A spoken line through the shared audio output reaches a PulseAudio sink (scripts/with-pulseaudio
+// starts a private one with a null sink). Skipped without a server.
+namespace {
+
+using orvane::platform::FileKeyValueStore;
+
+TEST(DirectorRealOutput, ASpokenLineReachesTheSink) {
+    if (!orvane::test::pulseServerRunning()) GTEST_SKIP() << "no PulseAudio server";
+    orvane::test::startSharedOutput();
+    ASSERT_EQ(orvane::platform::AudioOutput::shared().state(),
+              orvane::platform::AudioOutput::State::running);
+    orvane::test::TempDirectory temp;
+    FileKeyValueStore local{temp.path() + "/preferences", FileKeyValueStore::Watching::off};
+    FileKeyValueStore cloud{temp.path() + "/cloud-kv", FileKeyValueStore::Watching::off};
+    OrvanePortfolioGraph portfolio{local, cloud};
+    OrvaneOfflineVoiceDirector director(OrvaneAppID::halvory, VoiceAppDomain::tarvel, portfolio);
+
+    orvane::test::SinkRecording recording;
+    ASSERT_TRUE(recording.ok());
+    (void)recording.read(0.3);
+    director.speak("Stage rig ready.");
+    const auto heard = recording.read(1.5);
+    float peak = 0;
+    for (const float v : heard)
+        peak = std::max(peak, std::fabs(v));
+    EXPECT_GT(peak, 0.05f);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
