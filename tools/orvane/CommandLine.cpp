@@ -10,6 +10,15 @@ namespace {
 
 constexpr std::size_t maxInputBytes = 64u << 20;
 
+// The first sentence of a summary on one line, for the list of a group's commands.
+std::string firstSentence(std::string summary) {
+    for (char& c : summary) {
+        if (c == '\n') c = ' ';
+    }
+    const auto end = summary.find(". ");
+    return end == std::string::npos ? summary : summary.substr(0, end + 1);
+}
+
 void printHelp(const Command& command, const std::string& path) {
     std::cout << "Usage: " << path;
     if (!command.subcommands.empty()) {
@@ -17,7 +26,7 @@ void printHelp(const Command& command, const std::string& path) {
         for (const auto& sub : command.subcommands) {
             std::cout << "  " << sub.name
                       << std::string(sub.name.size() < 10 ? 10 - sub.name.size() : 1, ' ')
-                      << sub.summary << '\n';
+                      << firstSentence(sub.summary) << '\n';
         }
         std::cout << "\nRun '" << path << " COMMAND --help' for a command's own options.\n";
     } else {
