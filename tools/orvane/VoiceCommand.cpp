@@ -27,6 +27,16 @@ std::string domainList() {
     return names;
 }
 
+// The --domain option (tarvel when absent); an unknown name is reported and gives nullopt.
+std::optional<VoiceAppDomain> domainOption(const ParsedArguments& parsed) {
+    const auto raw = parsed.option("domain");
+    if (!raw) return VoiceAppDomain::tarvel;
+    const auto named = VoiceAppDomains::fromRawValue(*raw);
+    if (!named)
+        fail(exitBadInput, "unknown domain '" + std::string(*raw) + "'; one of: " + domainList());
+    return named;
+}
+
 int parse(std::span<const std::string_view> args) {
     static constexpr std::string_view options[] = {"domain"};
     std::string error;
@@ -34,15 +44,8 @@ int parse(std::span<const std::string_view> args) {
     if (!parsed) return fail(exitUsage, error);
     if (parsed->positionals.empty()) return fail(exitUsage, "parse needs a PHRASE or '-'");
 
-    VoiceAppDomain domain = VoiceAppDomain::tarvel;
-    if (const auto raw = parsed->option("domain")) {
-        const auto named = VoiceAppDomains::fromRawValue(*raw);
-        if (!named) {
-            return fail(exitBadInput,
-                        "unknown domain '" + std::string(*raw) + "'; one of: " + domainList());
-        }
-        domain = *named;
-    }
+    const auto domain = domainOption(*parsed);
+    if (!domain) return exitBadInput;
     std::string phrase(parsed->positionals.front());
     if (phrase == "-") {
         const auto input = readInput("-");
@@ -51,7 +54,7 @@ int parse(std::span<const std::string_view> args) {
         while (!phrase.empty() && (phrase.back() == '\n' || phrase.back() == '\r'))
             phrase.pop_back();
     }
-    const auto resolution = OrvaneVoiceIntentParser::parse(std::move(phrase), domain);
+    const auto resolution = OrvaneVoiceIntentParser::parse(std::move(phrase), *domain);
     printJson(CanonicalJson::Object{
         {"transcript", resolution.transcript},
         {"domain", VoiceAppDomains::rawValue(resolution.domain)},
@@ -69,19 +72,12 @@ int quick(std::span<const std::string_view> args) {
     std::string error;
     const auto parsed = parseArguments(args, options, 0, error);
     if (!parsed) return fail(exitUsage, error);
-    VoiceAppDomain domain = VoiceAppDomain::tarvel;
-    if (const auto raw = parsed->option("domain")) {
-        const auto named = VoiceAppDomains::fromRawValue(*raw);
-        if (!named) {
-            return fail(exitBadInput,
-                        "unknown domain '" + std::string(*raw) + "'; one of: " + domainList());
-        }
-        domain = *named;
-    }
+    const auto domain = domainOption(*parsed);
+    if (!domain) return exitBadInput;
     CanonicalJson::Array phrases;
-    for (const auto phrase : VoiceAppDomains::quickCommands(domain))
+    for (const auto phrase : VoiceAppDomains::quickCommands(*domain))
         phrases.emplace_back(phrase);
-    printJson(CanonicalJson::Object{{"domain", VoiceAppDomains::rawValue(domain)},
+    printJson(CanonicalJson::Object{{"domain", VoiceAppDomains::rawValue(*domain)},
                                     {"quickCommands", std::move(phrases)}});
     return exitOk;
 }
