@@ -1,87 +1,30 @@
 #include "audio/AudioOutput.h"
 
-#include <QAudioDevice>
-#include <QAudioFormat>
-#include <QAudioSink>
-#include <QIODevice>
+#include <pulse/error.h>
+#include <pulse/simple.h>
+
 #include <QLoggingCategory>
-#include <QMediaDevices>
-#include <QThread>
-#include <QTimer>
 #include <algorithm>
+#include <cstdlib>
 
 Q_LOGGING_CATEGORY(lcAudio, "orvane.audio")
 
 namespace orvane::platform {
+namespace {
 
-// Lives on the audio thread and owns the sink there. A precise timer tops the sink's buffer up
-// with freshly mixed blocks every few milliseconds (push mode: the pull mode of the PulseAudio
-// backend stalls after its first read on a device that never signals readyRead).
-class AudioOutputEngine final : public QObject {
-public:
-    explicit AudioOutputEngine(AudioOutput& output) : output_(output) {
-        timer_.setTimerType(Qt::PreciseTimer);
-        timer_.setInterval(5);
-        QObject::connect(&timer_, &QTimer::timeout, this, [this] { feed(); });
+// Frames per block handed to the server. The server's buffer holds four blocks (about 46 ms):
+// short enough that a button's click follows the press, long enough for a busy machine.
+constexpr std::size_t blockFrames = 512;
+constexpr std::uint32_t targetBufferBytes = 4 * blockFrames * AudioOutput::channels * sizeof(float);
+
+struct PulseStream {
+    pa_simple* handle = nullptr;
+    ~PulseStream() {
+        if (handle) pa_simple_free(handle);
     }
-
-    void open() {
-        timer_.stop();
-        sink_.reset();
-        device_ = nullptr;
-        const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-        QAudioFormat format;
-        format.setSampleRate(AudioOutput::sampleRate);
-        format.setChannelCount(AudioOutput::channels);
-        format.setSampleFormat(QAudioFormat::Float);
-        if (device.isNull() || !device.isFormatSupported(format)) {
-            qCInfo(lcAudio) << "no audio output device; sound stays silent";
-            output_.state_ = AudioOutput::State::unavailable;
-            return;
-        }
-        sink_ = std::make_unique<QAudioSink>(device, format);
-        // About 46 ms: short enough that a button's click follows the press.
-        sink_->setBufferSize(bufferFrames * frameBytes);
-        device_ = sink_->start();
-        if (!device_ || sink_->error() != QAudio::NoError) {
-            qCInfo(lcAudio) << "audio output could not start" << sink_->error();
-            sink_.reset();
-            device_ = nullptr;
-            output_.state_ = AudioOutput::State::unavailable;
-            return;
-        }
-        // The sink may settle on a larger buffer than asked for; size the block once for it.
-        scratch_.assign(static_cast<std::size_t>(sink_->bufferSize()) / sizeof(float) + 2, 0.0f);
-        output_.state_ = AudioOutput::State::running;
-        timer_.start();
-    }
-
-private:
-    static constexpr qsizetype bufferFrames = 2048;
-    static constexpr qsizetype frameBytes = AudioOutput::channels * sizeof(float);
-
-    void feed() {
-        if (!sink_ || sink_->error() == QAudio::FatalError || sink_->error() == QAudio::OpenError) {
-            timer_.stop();
-            output_.state_ = AudioOutput::State::unavailable;
-            return;
-        }
-        const qsizetype frames =
-            std::min<qsizetype>(sink_->bytesFree() / frameBytes,
-                                static_cast<qsizetype>(scratch_.size() / AudioOutput::channels));
-        if (frames <= 0) return;
-        const std::span<float> block(scratch_.data(),
-                                     static_cast<std::size_t>(frames * AudioOutput::channels));
-        output_.render(block);
-        device_->write(reinterpret_cast<const char*>(block.data()), frames * frameBytes);
-    }
-
-    AudioOutput& output_;
-    QTimer timer_{this};
-    std::unique_ptr<QAudioSink> sink_;
-    QIODevice* device_ = nullptr;
-    std::vector<float> scratch_;
 };
+
+}  // namespace
 
 AudioOutput::AudioOutput(bool hasDevice) : hasDevice_(hasDevice) {}
 
@@ -89,8 +32,13 @@ AudioOutput::AudioOutput(bool hasDevice) : hasDevice_(hasDevice) {}
 AudioOutput::~AudioOutput() = default;
 
 AudioOutput& AudioOutput::shared() {
-    // Never destroyed: the audio thread may still pull while static objects are torn down.
-    static AudioOutput* const output = new AudioOutput(true);
+    // Never destroyed (the audio thread may still pull while static objects are torn down);
+    // the thread itself is ended by an exit handler so the stream closes cleanly.
+    static AudioOutput* const output = [] {
+        auto* made = new AudioOutput(true);
+        std::atexit([] { AudioOutput::shared().stop(); });
+        return made;
+    }();
     return *output;
 }
 
@@ -112,21 +60,58 @@ void AudioOutput::detach(AudioSource& source) {
 void AudioOutput::start() {
     if (!hasDevice_) return;
     const std::lock_guard lock(startLock_);
+    if (stopped_) return;
     const State s = state_.load();
     if (s == State::running || s == State::opening) return;
     const auto now = std::chrono::steady_clock::now();
     if (s == State::unavailable && now - lastAttempt_ < std::chrono::seconds(1)) return;
     lastAttempt_ = now;
+    // A thread that gave up has finished by now (or is about to); reap it before the next try.
+    if (thread_.joinable()) thread_.join();
     state_ = State::opening;
-    if (!thread_) {
-        thread_ = new QThread;
-        thread_->setObjectName(QStringLiteral("orvane-audio"));
-        engine_ = new AudioOutputEngine(*this);
-        engine_->moveToThread(thread_);
-        thread_->start(QThread::TimeCriticalPriority);
+    thread_ = std::thread([this] { run(); });
+}
+
+void AudioOutput::stop() {
+    const std::lock_guard lock(startLock_);
+    stopped_ = true;
+    stopRequested_ = true;
+    if (thread_.joinable()) thread_.join();
+    state_ = State::closed;
+}
+
+void AudioOutput::run() {
+    pa_sample_spec spec{};
+    spec.format = PA_SAMPLE_FLOAT32LE;
+    spec.rate = sampleRate;
+    spec.channels = channels;
+    pa_buffer_attr attr{};
+    attr.maxlength = static_cast<std::uint32_t>(-1);
+    attr.tlength = targetBufferBytes;
+    attr.prebuf = static_cast<std::uint32_t>(-1);
+    attr.minreq = static_cast<std::uint32_t>(-1);
+    attr.fragsize = static_cast<std::uint32_t>(-1);
+
+    int error = 0;
+    PulseStream stream;
+    stream.handle = pa_simple_new(nullptr, "Orvane", PA_STREAM_PLAYBACK, nullptr, "output", &spec,
+                                  nullptr, &attr, &error);
+    if (!stream.handle) {
+        qCInfo(lcAudio) << "no audio output; sound stays silent:" << pa_strerror(error);
+        state_ = State::unavailable;
+        return;
     }
-    QMetaObject::invokeMethod(
-        engine_, [engine = engine_] { engine->open(); }, Qt::QueuedConnection);
+    state_ = State::running;
+    std::vector<float> block(blockFrames * channels);
+    while (!stopRequested_.load(std::memory_order_relaxed)) {
+        render(block);
+        // Blocks until the server has room, which paces the loop at the device's rate.
+        if (pa_simple_write(stream.handle, block.data(), block.size() * sizeof(float), &error) < 0) {
+            qCInfo(lcAudio) << "audio output stopped:" << pa_strerror(error);
+            state_ = State::unavailable;
+            return;
+        }
+    }
 }
 
 void AudioOutput::render(std::span<float> interleavedStereo) noexcept {

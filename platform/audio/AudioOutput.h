@@ -6,22 +6,22 @@
 #include <memory>
 #include <mutex>
 #include <span>
+#include <thread>
 #include <vector>
 
 #include "audio/AudioSource.h"
 
-class QThread;
-
 namespace orvane::platform {
 
-// The process's audio output: 44.1 kHz stereo float through Qt Multimedia's QAudioSink on the
-// default output device, rendered on a thread of its own that pulls from the attached sources
-// and sums them. Nothing is opened until start() is first called.
+// The process's audio output: 44.1 kHz stereo float to the default device of the PulseAudio
+// server (or PipeWire's PulseAudio service), rendered on a thread of its own that pulls from the
+// attached sources, sums them and hands each block to the server. Nothing is opened until start()
+// is first called.
 //
-// start() never blocks and never fails: the device is opened on the audio thread; when there is
-// no audio server or device, or the sink stops with an error, the output is simply silent and a
-// later start() tries again (at most once a second). Sources may be attached and detached at any
-// time from any thread; detach() returns once the audio thread no longer uses the source.
+// start() never blocks and never fails: the server is reached from the audio thread; when there
+// is none, or the stream breaks, the output is simply silent and a later start() tries again (at
+// most once a second). Sources may be attached and detached at any time from any thread;
+// detach() returns once the audio thread no longer uses the source.
 class AudioOutput final {
 public:
     enum class State { closed, opening, running, unavailable };
@@ -40,6 +40,9 @@ public:
     void attach(AudioSource& source);
     void detach(AudioSource& source);
     void start();
+    // Closes the device and ends the audio thread; start() does nothing afterwards. Runs by
+    // itself when the process exits; callers may run it earlier.
+    void stop();
     [[nodiscard]] State state() const { return state_.load(); }
 
     // Sums the attached sources into `out` (zeroed first). Used by the audio thread; public so
@@ -48,7 +51,7 @@ public:
 
 private:
     explicit AudioOutput(bool hasDevice);
-    friend class AudioOutputEngine;
+    void run();
 
     const bool hasDevice_;
 
@@ -57,8 +60,9 @@ private:
     std::atomic<State> state_{State::closed};
     std::chrono::steady_clock::time_point lastAttempt_{};
     std::mutex startLock_;
-    QThread* thread_ = nullptr;
-    class AudioOutputEngine* engine_ = nullptr;
+    bool stopped_ = false;
+    std::atomic<bool> stopRequested_{false};
+    std::thread thread_;
 };
 
 }  // namespace orvane::platform
