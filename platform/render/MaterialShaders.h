@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+#include <string_view>
+
+// Shader text for the custom materials that stand in for scene materials Qt Quick 3D's built-in
+// materials cannot express. Uniform names match the properties SceneMirror declares.
+namespace orvane::render::shaders {
+
+// A light beam in haze, unshaded, drawn with one-one blending: `beamColor` (rgb and alpha)
+// scaled by alpha, fading softly toward the silhouette and toward the far end (texture v = 1).
+[[nodiscard]] QString beamVertex();
+[[nodiscard]] QString beamFragment();
+
+// Which baked maps a physically based material carries.
+struct SurfaceMaps {
+    bool baseColor = false;
+    bool normal = false;
+    bool roughness = false;
+    bool metalness = false;
+};
+
+// The vertex stage of every translated surface modifier: hands the world position on.
+[[nodiscard]] QString surfaceVertex();
+
+// A shaded fragment stage that samples the material's values and maps into a surface record,
+// runs the surface modifier on it and lights the result. The modifier speaks the scene graph's
+// dialect: `#pragma body` separates declarations from the body, `_surface.position` is the
+// world position once multiplied by `scn_node.modelTransform`, and the body may change
+// `_surface.diffuse` (rgba), `_surface.roughness`, `_surface.metalness` and `_surface.normal`.
+[[nodiscard]] QString surfaceFragment(std::string_view surfaceModifier, SurfaceMaps maps);
+
+}  // namespace orvane::render::shaders

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <memory>
+
+#include "scene/Scene.h"
+
+class QQuickItem;
+
+namespace orvane::render {
+
+// Mirrors a kit scene into a Qt Quick 3D View3D and keeps the mirror current.
+//
+// The mirror builds one Qt Quick 3D node per scene node under the view's scene, with models for
+// geometry (boxes, cones and meshes), lights and a perspective camera; the first camera node in
+// walk order becomes the view's camera and the scene's background the view's clear colour.
+// Materials map to Qt Quick 3D's principled material, unlit where the scene asks for constant
+// shading; additive materials become a haze-beam custom material and surface shader modifiers
+// become shaded custom materials. Maps, lighting models, blend settings, shader modifiers and
+// shapes are read when a material or geometry is first mirrored; push() carries the values that
+// animate. Reads nothing back. GUI thread only.
+class SceneMirror final {
+public:
+    // Mirrors `scene` into the Qt Quick 3D `view3D` (a View3D item created in QML). The scene
+    // and the view must outlive the mirror.
+    SceneMirror(QQuickItem* view3D, const orvane::scene::Scene& scene);
+    ~SceneMirror();
+    SceneMirror(const SceneMirror&) = delete;
+    SceneMirror& operator=(const SceneMirror&) = delete;
+
+    // Pushes every value that changed since the last push: node transforms, material colours,
+    // alpha, roughness and metalness values, light colour, intensity and shadows, camera lens,
+    // the background, and child lists (children no longer present are dropped with their
+    // subtree, new ones are mirrored). A node whose geometry, light or camera object was replaced
+    // gets that part rebuilt. Cheap when nothing changed.
+    void push();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace orvane::render

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QtQuick3D/qquick3dgeometry.h>
+#include <QVector3D>
+
+#include "scene/Geometry.h"
+
+namespace orvane::render {
+
+// Triangle data of one scene shape for Qt Quick 3D: interleaved position, normal, texture
+// coordinate, tangent and binormal (14 floats a vertex) with 32-bit indices, counter-clockwise
+// seen from outside.
+struct ShapeVertices {
+    QByteArray vertices;
+    QByteArray indices;
+    QVector3D boundsMin;
+    QVector3D boundsMax;
+};
+
+// A box rounded along its edges and corners by its chamfer radius (limited to half its smallest
+// side), each face mapped once by the texture coordinates.
+[[nodiscard]] ShapeVertices boxVertices(const orvane::scene::Box& box);
+
+// A truncated cone along y with closed caps where a radius is above 0. Texture coordinates run
+// around the side in u and from the top (v = 0) to the bottom (v = 1), so the top cap is at v = 0
+// and the bottom cap at v = 1.
+[[nodiscard]] ShapeVertices coneVertices(const orvane::scene::Cone& cone);
+
+// A valid mesh as given; smooth normals are computed where the mesh has none, texture coordinates
+// default to 0. An invalid mesh gives no triangles.
+[[nodiscard]] ShapeVertices meshVertices(const orvane::scene::Mesh& mesh);
+
+// The Qt Quick 3D geometry of one scene shape, built once.
+class ShapeGeometry final : public QQuick3DGeometry {
+    Q_OBJECT
+public:
+    explicit ShapeGeometry(
+        const std::variant<orvane::scene::Box, orvane::scene::Cone, orvane::scene::Mesh>& shape);
+};
+
+}  // namespace orvane::render
