@@ -20,6 +20,7 @@
 #include <QVector4D>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <optional>
 #include <unordered_map>
@@ -457,9 +458,14 @@ struct SceneMirror::Impl {
         QObject* object = mirror.light.get();
         const double level = light.intensity / lumensPerBrightness;
         if (light.type == LightType::ambient) {
+            // The scene scales light in linear space; Qt Quick 3D reads this colour as sRGB.
+            const auto scaled = [level](double c) {
+                const double linear = std::pow(std::clamp(c, 0.0, 1.0), 2.2) * std::max(level, 0.0);
+                return std::pow(std::min(linear, 1.0), 1.0 / 2.2);
+            };
             object->setProperty("ambientColor",
-                                toQColor(Color{light.color.r * level, light.color.g * level,
-                                               light.color.b * level, 1.0}));
+                                toQColor(Color{scaled(light.color.r), scaled(light.color.g),
+                                               scaled(light.color.b), 1.0}));
             return;
         }
         object->setProperty("color", toQColor(light.color));

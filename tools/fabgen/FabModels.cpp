@@ -49,8 +49,8 @@ void boxTruss(FabMesh& mesh, Vec3 from, Vec3 to, Vec3 across, float width, float
 
 FabModel trussArch() {
     FabModel model;
-    model.materials = {{"truss_aluminium", {0.74f, 0.76f, 0.79f, 1}, 0.85f, 0.32f},
-                       {"truss_steel", {0.22f, 0.23f, 0.25f, 1}, 0.7f, 0.45f}};
+    model.materials = {{"truss_aluminium", {0.74f, 0.76f, 0.79f, 1}, 0.5f, 0.38f},
+                       {"truss_steel", {0.3f, 0.31f, 0.33f, 1}, 0.5f, 0.45f}};
     constexpr float width = 0.4f;
     constexpr float legX = 3.5f;        // leg centre lines; outer faces at 3.7
     constexpr float spanCentre = 3.9f;  // the span's section spans 3.7 ... 4.1
@@ -81,7 +81,7 @@ FabModel djBooth() {
                        {"booth_panel", {0.11f, 0.12f, 0.16f, 1}, 0.3f, 0.4f},
                        {"booth_accent_cyan", {0.1f, 0.85f, 1.0f, 1}, 0.0f, 0.3f},
                        {"booth_accent_magenta", {0.95f, 0.16f, 0.7f, 1}, 0.0f, 0.3f},
-                       {"booth_metal", {0.78f, 0.79f, 0.8f, 1}, 0.9f, 0.25f}};
+                       {"booth_metal", {0.78f, 0.79f, 0.8f, 1}, 0.6f, 0.3f}};
 
     FabNode body{"booth_body", {0, 0, 0}, {}, {}, {}};
     FabMesh shell{0, {}, {}, {}};
@@ -132,7 +132,7 @@ FabModel lineArray() {
     FabModel model;
     model.materials = {{"cabinet", {0.03f, 0.03f, 0.035f, 1}, 0.05f, 0.82f},
                        {"grille", {0.16f, 0.17f, 0.18f, 1}, 0.6f, 0.55f},
-                       {"rigging", {0.45f, 0.46f, 0.48f, 1}, 0.85f, 0.35f}};
+                       {"rigging", {0.45f, 0.46f, 0.48f, 1}, 0.6f, 0.4f}};
     constexpr float subHeight = 0.55f;
 
     for (int i = 0; i < 2; ++i) {

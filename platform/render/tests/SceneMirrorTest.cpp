@@ -9,9 +9,11 @@
 #include <QQuickWindow>
 
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <numbers>
 
+#include "models/GltfModelLoader.h"
 #include "realism/OrvaneSceneKitRealism.h"
 #include "render/SceneMirror.h"
 #include "scene/Scene.h"
@@ -26,14 +28,27 @@ constexpr int height = 240;
 constexpr float cameraZ = 6.0f;
 constexpr double fieldOfView = 46.0;
 
-// Where a point of the scene lands in the image, for the test camera at (0, 0, cameraZ) looking
-// down -z.
-QPoint project(Vec3 p) {
+struct Eye {
+    Vec3 position;
+    Vec3 target;
+};
+
+// The test camera of the small scenes: on the z axis, looking down -z.
+constexpr Eye frontEye{{0, 0, cameraZ}, {0, 0, 0}};
+
+// Where a point of the scene lands in the image seen from `eye`.
+QPoint project(Vec3 p, Eye eye = frontEye, int w = width, int h = height) {
+    const QVector3D from(eye.position.x, eye.position.y, eye.position.z);
+    const QVector3D forward =
+        (QVector3D(eye.target.x, eye.target.y, eye.target.z) - from).normalized();
+    const QVector3D right = QVector3D::crossProduct(forward, QVector3D(0, 1, 0)).normalized();
+    const QVector3D up = QVector3D::crossProduct(right, forward);
+    const QVector3D d = QVector3D(p.x, p.y, p.z) - from;
     const double focal = 1.0 / std::tan(fieldOfView / 2 * std::numbers::pi / 180);
-    const double depth = cameraZ - p.z;
-    const double x = p.x * focal / (depth * width / height);
-    const double y = p.y * focal / depth;
-    return {static_cast<int>((x + 1) / 2 * width), static_cast<int>((1 - y) / 2 * height)};
+    const double depth = QVector3D::dotProduct(d, forward);
+    const double x = QVector3D::dotProduct(d, right) * focal / (depth * w / h);
+    const double y = QVector3D::dotProduct(d, up) * focal / depth;
+    return {static_cast<int>((x + 1) / 2 * w), static_cast<int>((1 - y) / 2 * h)};
 }
 
 std::shared_ptr<Material> unlit(Color color) {
@@ -89,7 +104,11 @@ protected:
         view_->setParentItem(window_->contentItem());
         view_->setSize(QSizeF(width, height));
         window_->show();
+    }
 
+    // A camera on the z axis, an unlit box, a beam, a grey box lit by a point light, a box with
+    // the realism micro detail and a group with one child.
+    void mirrorSmallScene() {
         scene_.background = Color{0.02, 0.02, 0.05, 1.0};
         auto cameraNode = Node::make();
         cameraNode->camera = Camera::make();
@@ -169,6 +188,7 @@ protected:
 const QColor background(5, 5, 13);
 
 TEST_F(SceneMirrorTest, RendersUnlitAdditiveAndLitMaterials) {
+    mirrorSmallScene();
     const QImage image = render("mirror-first");
 
     EXPECT_TRUE(colourNear(image, {-1.5f, 0.9f, 0.4f}, QColor(230, 26, 26), 6));
@@ -196,6 +216,7 @@ TEST_F(SceneMirrorTest, RendersUnlitAdditiveAndLitMaterials) {
 }
 
 TEST_F(SceneMirrorTest, PushCarriesChangedValuesAndChildLists) {
+    mirrorSmallScene();
     const QImage before = render("mirror-before");
     const QColor litBefore = before.pixelColor(project({0, -1.0f, 0.3f}));
 
@@ -220,6 +241,103 @@ TEST_F(SceneMirrorTest, PushCarriesChangedValuesAndChildLists) {
     // Nothing changed: pushing again leaves the picture as it is.
     const QImage again = render("mirror-again");
     EXPECT_EQ(again, after);
+}
+
+// The stage as the application lays it out, with the generated prop models, a shadow-casting
+// key light, the bounce light and the weathered deck: everything the mirror must carry at once.
+TEST_F(SceneMirrorTest, RendersAStageWithLoadedModels) {
+    constexpr int stageWidth = 480;
+    constexpr int stageHeight = 340;
+    window_->resize(stageWidth, stageHeight);
+    view_->setSize(QSizeF(stageWidth, stageHeight));
+    const Eye eye{{6.2f, 4.4f, 12.2f}, {0, 2, 0}};
+    const auto at = [&](const QImage& image, Vec3 p) {
+        return image.pixelColor(project(p, eye, stageWidth, stageHeight));
+    };
+    const auto add = [&](std::shared_ptr<Node> node) {
+        if (node) scene_.rootNode()->addChild(std::move(node));
+    };
+
+    scene_.background = Color{0.03, 0.04, 0.09, 1};
+    auto cameraNode = Node::make();
+    cameraNode->camera = Camera::make();
+    cameraNode->camera->fieldOfView = fieldOfView;
+    cameraNode->camera->zNear = 0.1;
+    cameraNode->camera->zFar = 140;
+    cameraNode->position = eye.position;
+    cameraNode->lookAt(eye.target);
+    add(cameraNode);
+    auto wash = Node::make();
+    wash->light = Light::make(LightType::omni);
+    wash->light->color = Color{0.2, 0.86, 1.0, 1};
+    wash->light->intensity = 780;
+    wash->position = {0, 4.4f, 1.8f};
+    add(wash);
+    auto key = Node::make();
+    key->light = Light::make(LightType::directional);
+    key->light->intensity = 520;
+    key->light->color = Color{0.9, 0.94, 1.0, 1};
+    key->light->castsShadow = true;
+    key->position = {5, 9, 8};
+    key->lookAt({0, 1, 0});
+    add(key);
+    OrvaneSceneKitRealism::attachNeuralRadianceBounceLight(scene_, {0, 3.8f, 0}, {0.24f, 0.78f, 1},
+                                                           {0.86f, 0.18f, 0.72f}, 260);
+    add(shapeNode({0, 0.325f, 0}, Box{9.6f, 0.65f, 5.2f, 0.04f},
+                  OrvaneSceneKitRealism::makeWeatheredMaterial(
+                      WeatheringMaterialPreset::carbonFiberWeave, 128)));
+    auto floor = Material::make(LightingModel::physicallyBased);
+    floor->baseColor = Color{0.06, 0.07, 0.11, 1};
+    floor->roughness = 0.25;
+    add(shapeNode({0, -0.05f, 0}, Box{24, 0.1f, 24, 0}, floor));
+    add(shapeNode({0, 2.55f, -2.05f}, Box{6.4f, 3.1f, 0.12f, 0.03f}, unlit({0.1, 0.3, 0.56, 1})));
+    const std::filesystem::path assets = ORVANE_FAB_ASSETS;
+    const auto place = [&](const char* file, Vec3 position, float turn) {
+        auto model = orvane::models::loadGltfModel(assets / file);
+        ASSERT_NE(model, nullptr) << file;
+        model->position = position;
+        model->eulerAngles = {0, turn, 0};
+        add(model);
+    };
+    place("fab_tl_truss_arch.glb", {0, 0.65f, -0.25f}, 0);
+    place("fab_tl_dj_booth.glb", {0, 0.65f, 0.85f}, 0);
+    place("fab_tl_line_array.glb", {-2.65f, 0.65f, 0.65f}, 0.18f);
+    place("fab_tl_line_array.glb", {2.65f, 0.65f, 0.65f}, -0.18f);
+    for (int i = 0; i < 6; ++i) {
+        auto beam = Material::make(LightingModel::constant);
+        beam->blendMode = BlendMode::add;
+        beam->writesToDepthBuffer = false;
+        beam->doubleSided = true;
+        beam->baseColor =
+            i % 2 == 0 ? Color{0.08, 0.92, 1.0, 0.2312} : Color{1.0, 0.16, 0.78, 0.2312};
+        auto head = Node::make();
+        head->position = {static_cast<float>(i) - 2.5f, 4.55f, -0.25f};
+        head->eulerAngles = {0.32f, 0, 0.34f * std::cos(0.8f * 0.65f * static_cast<float>(i))};
+        head->addChild(shapeNode({0, -2.7f, 0}, Cone{0.07f, 0.85f, 5.4f}, beam));
+        add(head);
+    }
+    mirror_ = std::make_unique<SceneMirror>(view_.get(), scene_);
+    const QImage image = render("stage");
+
+    const QColor sky = image.pixelColor(5, 5);
+    EXPECT_NEAR(sky.red(), 8, 2);
+    EXPECT_NEAR(sky.green(), 10, 2);
+    EXPECT_NEAR(sky.blue(), 23, 2);
+    // The unlit backdrop keeps its colour where no beam crosses it (its upper corner).
+    const QColor backdrop = at(image, {-3.0f, 3.95f, -1.99f});
+    EXPECT_NEAR(backdrop.red(), 26, 8);
+    EXPECT_NEAR(backdrop.green(), 77, 8);
+    EXPECT_NEAR(backdrop.blue(), 143, 8);
+    // The booth's magenta badge comes from the model file's material, lit by the stage lights.
+    const QColor badge = at(image, {0, 1.15f, 1.29f});
+    EXPECT_GT(badge.red(), 100);
+    EXPECT_GT(badge.blue(), 90);
+    EXPECT_LT(badge.green(), 50);
+    // The truss's dark steel corner block stands in front of the night sky.
+    const QColor block = at(image, {-3.5f, 4.55f, -0.03f});
+    EXPECT_GE(std::abs(block.red() - sky.red()) + std::abs(block.green() - sky.green()) +
+                  std::abs(block.blue() - sky.blue()),
+              8);
 }
 
 }  // namespace
