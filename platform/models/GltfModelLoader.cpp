@@ -25,6 +25,8 @@ using orvane::scene::Mesh;
 using orvane::scene::Node;
 using orvane::scene::Vec3;
 
+constexpr char glbMagic[4] = {'g', 'l', 'T', 'F'};
+
 constexpr unsigned importFlags =
     aiProcess_Triangulate | aiProcess_SortByPType | aiProcess_ValidateDataStructure;
 
@@ -170,7 +172,14 @@ std::shared_ptr<Node> loadGltfModel(const std::filesystem::path& file) {
 }
 
 std::shared_ptr<Node> loadGltfModel(std::span<const std::byte> bytes) {
-    if (bytes.empty() || bytes.size() > maxModelFileBytes) return nullptr;
+    if (bytes.size() < sizeof glbMagic || bytes.size() > maxModelFileBytes) return nullptr;
+    // Only glTF binary goes to assimp: left to itself it tries every format it knows on bytes
+    // that are not, and its readers of those are not what this loader vouches for.
+    if (!std::equal(std::begin(glbMagic), std::end(glbMagic), bytes.begin(),
+                    [](char expected, std::byte seen) {
+                        return static_cast<std::byte>(expected) == seen;
+                    }))
+        return nullptr;
     Assimp::Importer importer;
     // The bytes were read (and bounded) here, so the size bound holds whatever the path names.
     const aiScene* scene =
