@@ -1,0 +1,121 @@
+#include "TarvelSceneView.h"
+
+#include <QElapsedTimer>
+#include <QQuickWindow>
+#include <algorithm>
+#include <vector>
+
+#include "TarvelResources.h"
+#include "TarvelStore.h"
+#include "models/GltfModelLoader.h"
+#include "render/SceneMirror.h"
+
+namespace {
+
+// Open stage views, oldest first; the first one advances the shared store's time.
+std::vector<const TarvelSceneView*>& openViews() {
+    static std::vector<const TarvelSceneView*> views;
+    return views;
+}
+
+// Renderer time in seconds since the application started, never 0 (0 means "no frame yet").
+double rendererTime() {
+    static QElapsedTimer clock = [] {
+        QElapsedTimer started;
+        started.start();
+        return started;
+    }();
+    return 1.0 + static_cast<double>(clock.nsecsElapsed()) / 1e9;
+}
+
+std::shared_ptr<orvane::scene::Node> loadFabAsset(std::string_view name) {
+    static const auto roots = TarvelResources::roots();
+    const auto file = TarvelResources::fabAsset(name, roots);
+    return file ? orvane::models::loadGltfModel(*file) : nullptr;
+}
+
+}  // namespace
+
+TarvelSceneView::TarvelSceneView(QObject* parent) : QObject(parent) {
+    openViews().push_back(this);
+}
+
+TarvelSceneView::~TarvelSceneView() {
+    std::erase(openViews(), this);
+    // The mirror's objects belong to the view; drop them before it goes.
+    mirror_.reset();
+}
+
+bool TarvelSceneView::stepsStore() const {
+    return !openViews().empty() && openViews().front() == this;
+}
+
+void TarvelSceneView::setView3D(QQuickItem* view) {
+    if (view == view3D_) return;
+    if (view3D_) return;  // a stage view drives one View3D for its whole life
+    view3D_ = view;
+    emit view3DChanged();
+    if (!view) return;
+    coordinator_ = std::make_unique<TarvelStageCoordinator>(TarvelStore::shared(), loadFabAsset);
+    coordinator_->buildScene();
+    orbit_ = std::make_unique<TarvelCameraOrbit>(coordinator_->cameraNode(),
+                                                 orvane::scene::Vec3{0.0f, 2.0f, 0.0f});
+    setBeamsVisible(beamsVisible_);
+    mirror_ = std::make_unique<orvane::render::SceneMirror>(view, coordinator_->scene());
+    connect(view, &QQuickItem::windowChanged, this, &TarvelSceneView::attachWindow);
+    attachWindow(view->window());
+}
+
+void TarvelSceneView::setBeamsVisible(bool visible) {
+    const bool changed = visible != beamsVisible_;
+    beamsVisible_ = visible;
+    if (coordinator_) {
+        // Hidden beams are detached from the graph; the coordinator keeps animating them.
+        auto& root = *coordinator_->scene().rootNode();
+        for (const auto& beam : coordinator_->beamNodes()) {
+            if (visible && !beam->parent())
+                root.addChild(beam);
+            else if (!visible)
+                beam->removeFromParent();
+        }
+    }
+    if (changed) emit beamsVisibleChanged();
+}
+
+void TarvelSceneView::orbit(double dx, double dy) {
+    if (orbit_) orbit_->orbit(dx, dy);
+}
+
+void TarvelSceneView::pan(double dx, double dy) {
+    if (orbit_) orbit_->pan(dx, dy);
+}
+
+void TarvelSceneView::zoom(double steps) {
+    if (orbit_) orbit_->zoom(steps);
+}
+
+void TarvelSceneView::resetCamera() {
+    if (orbit_) orbit_->reset();
+}
+
+void TarvelSceneView::attachWindow(QQuickWindow* window) {
+    if (window == window_) return;
+    disconnect(frameConnection_);
+    window_ = window;
+    if (!window) return;
+    // afterAnimating comes once per frame on the GUI thread, before the scene is synchronised
+    // to the renderer, so what the tick changes shows in that very frame.
+    frameConnection_ = connect(window, &QQuickWindow::afterAnimating, this, &TarvelSceneView::tick);
+    window->update();
+}
+
+void TarvelSceneView::tick() {
+    if (!coordinator_ || !window_) return;
+    coordinator_->frameTick(rendererTime(), stepsStore());
+    mirror_->push();
+    ++frameCount_;
+    emit frameCountChanged();
+    if (frameCount_ == 1) emit firstFrameTicked();
+    // The stage animates continuously: ask for the next frame.
+    window_->update();
+}

@@ -1,0 +1,231 @@
+#include "TarvelStageCoordinator.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "TarvelSceneView.h"
+#include "TarvelStore.h"
+#include "realism/OrvaneSceneKitRealism.h"
+
+using namespace orvane::scene;
+
+namespace {
+
+// A stand-in model: one node per load, so loads can be counted and placed.
+struct CountingLoader {
+    std::map<std::string, int> loads;
+    TarvelStageCoordinator::ModelLoader loader() {
+        return [this](std::string_view name) {
+            ++loads[std::string(name)];
+            return Node::make(std::string(name));
+        };
+    }
+};
+
+class Stage : public testing::Test {
+protected:
+    TarvelStore store{nullptr};
+    CountingLoader models;
+    TarvelStageCoordinator stage{store, models.loader()};
+    void SetUp() override { stage.buildScene(); }
+
+    std::vector<Vec3> stackPositions() const {
+        std::vector<Vec3> positions;
+        for (const auto& stack : stage.subStacksRoot()->children())
+            positions.push_back(stack->position);
+        return positions;
+    }
+};
+
+TEST_F(Stage, BuildsTheFixedGraphInOrder) {
+    const auto& nodes = stage.scene().rootNode()->children();
+    ASSERT_EQ(nodes.size(), 4u + 4u + 2u + 1u + 6u);
+    EXPECT_EQ(stage.scene().background, (Color{0.03, 0.04, 0.09, 1}));
+
+    const auto& camera = nodes[0];
+    ASSERT_TRUE(camera->camera);
+    EXPECT_EQ(camera->camera->fieldOfView, 46.0);
+    EXPECT_EQ(camera->camera->zNear, 0.1);
+    EXPECT_EQ(camera->camera->zFar, 140.0);
+    EXPECT_EQ(camera->position, (Vec3{6.2f, 4.4f, 12.2f}));
+
+    EXPECT_EQ(nodes[1]->light, stage.stageWashLight());
+    EXPECT_EQ(nodes[1]->position, (Vec3{0, 4.4f, 1.8f}));
+    const auto& key = *nodes[2]->light;
+    EXPECT_EQ(key.type, LightType::directional);
+    EXPECT_EQ(key.intensity, 520.0);
+    EXPECT_TRUE(key.castsShadow);
+    EXPECT_EQ(key.shadowMode, ShadowMode::forward);
+    EXPECT_EQ(nodes[3]->name, std::string(OrvaneSceneKitRealism::bounceLightNodeName));
+    EXPECT_EQ(nodes[3]->light->intensity, 260.0);
+
+    const struct {
+        Box box;
+        Vec3 position;
+    } boxes[] = {{{9.6f, 0.65f, 5.2f, 0.04f}, {0, 0.325f, 0}},
+                 {{9.5f, 0.06f, 0.06f, 0.01f}, {0, 0.62f, 2.61f}},
+                 {{24, 0.1f, 24, 0}, {0, -0.05f, 0}},
+                 {{6.4f, 3.1f, 0.12f, 0.03f}, {0, 2.55f, -2.05f}}};
+    for (std::size_t i = 0; i < 4; ++i) {
+        const auto& node = nodes[4 + i];
+        EXPECT_EQ(std::get<Box>(node->geometry->shape), boxes[i].box) << i;
+        EXPECT_EQ(node->position, boxes[i].position) << i;
+    }
+    const auto& deck = *nodes[4]->geometry->materials[0];
+    EXPECT_TRUE(std::holds_alternative<QImage>(deck.baseColor));
+    EXPECT_TRUE(std::holds_alternative<QImage>(deck.normalMap));
+    EXPECT_EQ(nodes[5]->geometry->materials[0]->lightingModel, LightingModel::constant);
+    EXPECT_EQ(std::get<double>(nodes[6]->geometry->materials[0]->roughness), 0.25);
+    EXPECT_EQ(nodes[7]->geometry->materials[0], stage.backdropMat());
+    EXPECT_EQ(stage.backdropMat()->lightingModel, LightingModel::constant);
+
+    EXPECT_EQ(nodes[8]->name, "fab_tl_truss_arch");
+    EXPECT_EQ(nodes[8]->position, (Vec3{0, 0.65f, -0.25f}));
+    EXPECT_EQ(nodes[9]->name, "fab_tl_dj_booth");
+    EXPECT_EQ(nodes[9]->position, (Vec3{0, 0.65f, 0.85f}));
+    EXPECT_EQ(nodes[10], stage.subStacksRoot());
+
+    for (std::size_t i = 0; i < 6; ++i) {
+        const auto& head = nodes[11 + i];
+        EXPECT_EQ(head, stage.beamNodes()[i]);
+        EXPECT_EQ(head->position, (Vec3{static_cast<float>(i) - 2.5f, 4.55f, -0.25f}));
+        ASSERT_EQ(head->children().size(), 1u);
+        const auto& cone = head->children()[0];
+        EXPECT_EQ(cone->position, (Vec3{0, -2.7f, 0}));
+        EXPECT_EQ(std::get<Cone>(cone->geometry->shape), (Cone{0.07f, 0.85f, 5.4f}));
+        const auto& material = *cone->geometry->materials[0];
+        EXPECT_EQ(&material, stage.beamMats()[i].get());
+        EXPECT_EQ(material.lightingModel, LightingModel::constant);
+        EXPECT_EQ(material.blendMode, BlendMode::add);
+        EXPECT_FALSE(material.writesToDepthBuffer);
+        EXPECT_TRUE(material.doubleSided);
+    }
+}
+
+TEST_F(Stage, FirstSyncPlacesTwoPairsAndSetsTheRestingValues) {
+    EXPECT_EQ(stackPositions(), (std::vector<Vec3>{{-2.65f, 0.65f, 0.65f},
+                                                   {2.65f, 0.65f, 0.65f},
+                                                   {-3.77f, 0.65f, 0.65f - 0.45f},
+                                                   {3.77f, 0.65f, 0.65f - 0.45f}}));
+    EXPECT_EQ(stage.subStacksRoot()->children()[0]->eulerAngles, (Vec3{0, 0.18f, 0}));
+    EXPECT_EQ(stage.subStacksRoot()->children()[1]->eulerAngles, (Vec3{0, -0.18f, 0}));
+    EXPECT_EQ(models.loads["fab_tl_line_array"], 4);
+    EXPECT_EQ(std::get<Color>(stage.beamMats()[0]->baseColor).a, 0.34 * 0.68);
+    EXPECT_EQ(stage.stageWashLight()->intensity, 780.0);
+    EXPECT_EQ(stage.beamNodes()[0]->eulerAngles, (Vec3{0.32f, 0, 0.34f}));
+    const float t = 0.65f;
+    EXPECT_EQ(stage.beamNodes()[1]->eulerAngles,
+              (Vec3{0.32f + 0.18f * std::sin(t), 0, 0.34f * std::cos(0.8f * t)}));
+}
+
+TEST_F(Stage, PairCountsPlaceStacksAndOnlyAChangeReloads) {
+    store.setSubStackPairs(4);
+    stage.syncVisuals();
+    const auto positions = stackPositions();
+    ASSERT_EQ(positions.size(), 8u);
+    EXPECT_FLOAT_EQ(positions[7].x, 6.01f);
+    EXPECT_FLOAT_EQ(positions[7].z, -0.7f);
+    store.setSubStackPairs(1);
+    stage.syncVisuals();
+    EXPECT_EQ(stackPositions(), (std::vector<Vec3>{{-2.65f, 0.65f, 0.65f}, {2.65f, 0.65f, 0.65f}}));
+    const int loads = models.loads["fab_tl_line_array"];
+    store.selectCue(StageLightingCue::ultravioletClub);
+    stage.syncVisuals();
+    EXPECT_EQ(models.loads["fab_tl_line_array"], loads);
+}
+
+TEST_F(Stage, CuesRecolourBeamsBackdropAndWash) {
+    const struct {
+        StageLightingCue cue;
+        Color a, b, backdrop, wash;
+    } cases[] = {
+        {StageLightingCue::cyanStrobe,
+         {0.08, 0.92, 1.0},
+         {1.0, 0.16, 0.78},
+         {0.1, 0.3, 0.56},
+         {0.2, 0.86, 1.0}},
+        {StageLightingCue::goldenSpot,
+         {1.0, 0.78, 0.24},
+         {1.0, 0.94, 0.72},
+         {0.38, 0.24, 0.08},
+         {1.0, 0.8, 0.36}},
+        {StageLightingCue::ultravioletClub,
+         {0.58, 0.2, 1.0},
+         {0.12, 0.96, 0.72},
+         {0.22, 0.08, 0.42},
+         {0.65, 0.3, 1.0}},
+    };
+    for (const auto& c : cases) {
+        store.selectCue(c.cue);
+        stage.syncVisuals();
+        for (std::size_t i = 0; i < 6; ++i) {
+            Color expected = i % 2 ? c.b : c.a;
+            expected.a = 0.34 * 0.68;
+            EXPECT_EQ(std::get<Color>(stage.beamMats()[i]->baseColor), expected);
+        }
+        EXPECT_EQ(std::get<Color>(stage.backdropMat()->baseColor), c.backdrop);
+        EXPECT_EQ(stage.stageWashLight()->color, c.wash);
+    }
+}
+
+TEST_F(Stage, BeamAlphaIsCappedAndFloored) {
+    const auto alpha = [&] { return std::get<Color>(stage.beamMats()[1]->baseColor).a; };
+    store.setBpm(120.0);
+    store.setSimTime(0.25f);  // the pulse's peak
+    store.setHazeDensity(1.0);
+    stage.syncVisuals();
+    EXPECT_EQ(alpha(), 0.36);
+    EXPECT_NEAR(stage.stageWashLight()->intensity, 1200.0, 1e-3);
+    store.setSimTime(0.75f);  // at rest
+    store.setHazeDensity(0.1);
+    stage.syncVisuals();
+    EXPECT_EQ(alpha(), 0.14);
+    store.setHazeDensity(std::nan(""));
+    stage.syncVisuals();
+    EXPECT_EQ(alpha(), 0.36);
+}
+
+TEST_F(Stage, FrameTicksClampTheirDuration) {
+    stage.frameTick(100.0, true);
+    EXPECT_EQ(store.simTime(), 1.0f / 60.0f);
+    stage.frameTick(100.5, true);
+    EXPECT_EQ(store.simTime(), 1.0f / 60.0f + 0.033f);
+    stage.frameTick(100.501, true);
+    EXPECT_EQ(store.simTime(), 1.0f / 60.0f + 0.033f + 0.004f);
+    const float before = store.simTime();
+    stage.frameTick(100.52, false);
+    EXPECT_EQ(store.simTime(), before);
+}
+
+TEST(StageWithoutModels, ShowsTheFixedStageAndNoStacks) {
+    TarvelStore store{nullptr};
+    TarvelStageCoordinator stage(store, [](std::string_view) { return nullptr; });
+    stage.buildScene();
+    store.setSubStackPairs(4);
+    stage.syncVisuals();
+    EXPECT_EQ(stage.scene().rootNode()->children().size(), 4u + 4u + 1u + 6u);
+    EXPECT_TRUE(stage.subStacksRoot()->children().empty());
+}
+
+TEST(StageViews, OnlyTheOldestOpenViewAdvancesTheSharedTime) {
+    auto first = std::make_unique<TarvelSceneView>();
+    TarvelSceneView second;
+    EXPECT_TRUE(first->stepsStore());
+    EXPECT_FALSE(second.stepsStore());
+
+    // Two windows ticking every frame advance the rig once per frame, not twice.
+    TarvelStore store{nullptr};
+    TarvelStageCoordinator a(store, {}), b(store, {});
+    for (int frame = 0; frame < 10; ++frame) {
+        const double time = 10.0 + frame / 60.0;
+        a.frameTick(time, first->stepsStore());
+        b.frameTick(time, second.stepsStore());
+    }
+    EXPECT_NEAR(store.simTime(), 10.0f / 60.0f, 1e-5f);
+
+    first.reset();
+    EXPECT_TRUE(second.stepsStore());
+}
+
+}  // namespace
