@@ -149,6 +149,10 @@ Flickable {
                 placeholderTextColor: OrvaneTheme.secondaryText
                 inputMethodHints: Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
                 selectByMouse: true
+                leftPadding: 10
+                rightPadding: 10
+                topPadding: 8
+                bottomPadding: 8
                 text: share.importText
                 onTextChanged: share.importText = text
                 onAccepted: if (share.canLoad) share.load()

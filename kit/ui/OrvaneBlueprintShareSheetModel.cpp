@@ -8,8 +8,7 @@
 
 using orvane::detail::qstring;
 
-OrvaneBlueprintShareSheetModel::OrvaneBlueprintShareSheetModel(QObject* parent)
-    : QObject(parent) {}
+OrvaneBlueprintShareSheetModel::OrvaneBlueprintShareSheetModel(QObject* parent) : QObject(parent) {}
 
 void OrvaneBlueprintShareSheetModel::setAppID(const QString& appID) {
     if (appIDText_ == appID) return;
@@ -51,8 +50,9 @@ QString OrvaneBlueprintShareSheetModel::shareCode() const {
 
 QString OrvaneBlueprintShareSheetModel::compactLine() const {
     if (!package_) return {};
-    return QStringLiteral("Compact %1-byte share code — send by message or AirDrop so anyone can "
-                          "open your exact 3D setup.")
+    return QStringLiteral(
+               "Compact %1-byte share code — send by message or AirDrop so anyone can "
+               "open your exact 3D setup.")
         .arg(package_->compressedBytes);
 }
 

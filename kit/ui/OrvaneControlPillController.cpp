@@ -61,10 +61,9 @@ void OrvaneControlPillController::componentComplete() {
 void OrvaneControlPillController::ensureDirector() {
     if (!complete_ || director_ || !app_ || !domain_) return;
     director_ = std::make_unique<OrvaneOfflineVoiceDirector>(*app_, *domain_);
-    for (const auto signal :
-         {&OrvaneOfflineVoiceDirector::liveTranscriptChanged,
-          &OrvaneOfflineVoiceDirector::lastReplyChanged,
-          &OrvaneOfflineVoiceDirector::statusNoteChanged}) {
+    for (const auto signal : {&OrvaneOfflineVoiceDirector::liveTranscriptChanged,
+                              &OrvaneOfflineVoiceDirector::lastReplyChanged,
+                              &OrvaneOfflineVoiceDirector::statusNoteChanged}) {
         connect(director_.get(), signal, this, &OrvaneControlPillController::voiceStateChanged);
     }
     emit voiceStateChanged();

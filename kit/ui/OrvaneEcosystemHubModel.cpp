@@ -45,10 +45,9 @@ void OrvaneEcosystemHubModel::componentComplete() {
 }
 
 void OrvaneEcosystemHubModel::updateContractsHeader() {
-    const QString header =
-        QStringLiteral("Daily Studio Contracts · ") +
-        QString::fromStdString(
-            OrvaneDailyChallengeSeed::todaySeedID(std::chrono::system_clock::now()));
+    const QString header = QStringLiteral("Daily Studio Contracts · ") +
+                           QString::fromStdString(OrvaneDailyChallengeSeed::todaySeedID(
+                               std::chrono::system_clock::now()));
     if (header == contractsHeader_) return;
     contractsHeader_ = header;
     emit contractsHeaderChanged();
@@ -95,9 +94,8 @@ QVariantList OrvaneEcosystemHubModel::portals() const {
             {QStringLiteral("pitch"), QString::fromStdString(portal.doorwayPitch)},
             {QStringLiteral("icon"), QString::fromStdString(portal.icon)},
             // Only a valid address gets an "Open" link.
-            {QStringLiteral("url"), page.isValid() && !page.scheme().isEmpty()
-                                        ? page.toString()
-                                        : QString()},
+            {QStringLiteral("url"),
+             page.isValid() && !page.scheme().isEmpty() ? page.toString() : QString()},
         });
     }
     return rows;

@@ -46,8 +46,7 @@ Flickable {
                     Layout.fillWidth: true
                     Accessible.role: Accessible.CheckBox
                     Accessible.name: text
-                    Accessible.checkable: true
-                    Accessible.checked: modelData.completed
+                    Accessible.description: modelData.completed ? "Completed" : "Open"
                     topPadding: 6
                     bottomPadding: 6
                     onClicked: hub.toggleContract(index)
@@ -90,39 +89,42 @@ Flickable {
             rowSpacing: 12
             Repeater {
                 model: hub.drops
-                ColumnLayout {
+                Item {
                     required property var modelData
                     Layout.fillWidth: true
-                    spacing: 4
-                    RowLayout {
-                        Layout.fillWidth: true
-                        spacing: 8
+                    implicitHeight: dropText.height
+                    Rectangle {
+                        id: badgeCapsule
+                        anchors { right: parent.right; top: parent.top; topMargin: 2 }
+                        width: badge.implicitWidth + 12
+                        height: badge.implicitHeight + 4
+                        radius: height / 2
+                        color: OrvaneTheme.tinted(root.accent, 0.2)
+                        Text {
+                            id: badge
+                            anchors.centerIn: parent
+                            text: modelData.badge
+                            color: root.accent
+                            font.pixelSize: 9
+                            font.bold: true
+                        }
+                    }
+                    Column {
+                        id: dropText
+                        anchors { left: parent.left; right: badgeCapsule.left; rightMargin: 8 }
+                        spacing: 4
                         OrvaneText {
+                            width: parent.width
                             text: modelData.title
                             font.pixelSize: OrvaneTheme.subheadline
                             font.weight: Font.DemiBold
-                            Layout.fillWidth: true
                         }
-                        Rectangle {
-                            implicitWidth: badge.implicitWidth + 12
-                            implicitHeight: badge.implicitHeight + 4
-                            radius: height / 2
-                            color: OrvaneTheme.tinted(root.accent, 0.2)
-                            Text {
-                                id: badge
-                                anchors.centerIn: parent
-                                text: modelData.badge
-                                color: root.accent
-                                font.pixelSize: 9
-                                font.bold: true
-                            }
+                        OrvaneText {
+                            width: parent.width
+                            text: modelData.subtitle
+                            color: OrvaneTheme.secondaryText
+                            font.pixelSize: OrvaneTheme.caption
                         }
-                    }
-                    OrvaneText {
-                        text: modelData.subtitle
-                        color: OrvaneTheme.secondaryText
-                        font.pixelSize: OrvaneTheme.caption
-                        Layout.fillWidth: true
                     }
                 }
             }
@@ -133,34 +135,22 @@ Flickable {
             rowSpacing: 12
             Repeater {
                 model: hub.portals
-                RowLayout {
+                Item {
                     required property var modelData
                     Layout.fillWidth: true
-                    spacing: 12
+                    implicitHeight: Math.max(portalText.height, 24)
                     OrvaneSymbol {
+                        id: portalIcon
+                        anchors { left: parent.left; verticalCenter: parent.verticalCenter }
+                        width: 30
+                        height: 22
                         name: modelData.icon
                         color: root.accent
-                        Layout.preferredWidth: 30
-                        Layout.preferredHeight: 22
-                    }
-                    ColumnLayout {
-                        Layout.fillWidth: true
-                        spacing: 2
-                        OrvaneText {
-                            text: modelData.title
-                            font.pixelSize: OrvaneTheme.subheadline
-                            font.bold: true
-                            Layout.fillWidth: true
-                        }
-                        OrvaneText {
-                            text: modelData.pitch
-                            color: OrvaneTheme.secondaryText
-                            font.pixelSize: OrvaneTheme.caption
-                            Layout.fillWidth: true
-                        }
                     }
                     OrvaneKitButton {
+                        id: openLink
                         objectName: "open:" + modelData.id
+                        anchors { right: parent.right; verticalCenter: parent.verticalCenter }
                         visible: modelData.url !== ""
                         kind: "plain"
                         text: "Open"
@@ -168,6 +158,25 @@ Flickable {
                         tint: root.accent
                         fontSize: OrvaneTheme.caption
                         onClicked: hub.openAddress(modelData.url)
+                    }
+                    Column {
+                        id: portalText
+                        anchors { left: portalIcon.right; leftMargin: 12
+                                  right: openLink.left; rightMargin: 12
+                                  verticalCenter: parent.verticalCenter }
+                        spacing: 2
+                        OrvaneText {
+                            width: parent.width
+                            text: modelData.title
+                            font.pixelSize: OrvaneTheme.subheadline
+                            font.bold: true
+                        }
+                        OrvaneText {
+                            width: parent.width
+                            text: modelData.pitch
+                            color: OrvaneTheme.secondaryText
+                            font.pixelSize: OrvaneTheme.caption
+                        }
                     }
                 }
             }

@@ -116,6 +116,7 @@ Flickable {
                         Accessible.role: Accessible.Button
                         Accessible.name: text
                         Layout.fillWidth: true
+                        Layout.fillHeight: true
                         Layout.preferredWidth: 10
                         Layout.minimumWidth: 10
                         topPadding: 10

@@ -1,8 +1,8 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QUrl>
-#include <QtQml/qqmlregistration.h>
 
 // The shared live-ops catalog's fetch address and refresh outcome, for QML. The address is the
 // hub host build setting's; a test points it at a local server.

@@ -26,8 +26,9 @@ void OrvaneStudioPassModel::componentComplete() {
 
 QString OrvaneStudioPassModel::unlockedLine() const {
     if (!snapshot_) return {};
-    return QStringLiteral("%1 of %2 cross-app studio finishes unlocked via private iCloud Sync. "
-                          "Zero ads, zero tracking.")
+    return QStringLiteral(
+               "%1 of %2 cross-app studio finishes unlocked via private iCloud Sync. "
+               "Zero ads, zero tracking.")
         .arg(snapshot_->unlockedCount)
         .arg(snapshot_->rewards.size());
 }

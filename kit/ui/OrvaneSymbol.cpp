@@ -71,12 +71,13 @@ QPainterPath sparkle(QPointF c, double r) {
     return path;
 }
 QPainterPath check(QPointF c, double s) {
-    return polyline({{c.x() - 0.45 * s, c.y()}, {c.x() - 0.12 * s, c.y() + 0.33 * s},
+    return polyline({{c.x() - 0.45 * s, c.y()},
+                     {c.x() - 0.12 * s, c.y() + 0.33 * s},
                      {c.x() + 0.5 * s, c.y() - 0.35 * s}});
 }
 void microphone(Pen& pen, QPointF c, double s, bool cut) {
-    const QPainterPath body = rounded(c.x() - 0.25 * s, c.y() - 0.5 * s, 0.5 * s, 0.75 * s,
-                                      0.25 * s);
+    const QPainterPath body =
+        rounded(c.x() - 0.25 * s, c.y() - 0.5 * s, 0.5 * s, 0.75 * s, 0.25 * s);
     QPainterPath cradle;
     cradle.arcMoveTo(QRectF(c.x() - 0.45 * s, c.y() - 0.3 * s, 0.9 * s, 0.75 * s), 180);
     cradle.arcTo(QRectF(c.x() - 0.45 * s, c.y() - 0.3 * s, 0.9 * s, 0.75 * s), 180, 180);
@@ -110,7 +111,10 @@ using Drawing = std::function<void(Pen&)>;
 
 const std::unordered_map<QString, Drawing>& drawings() {
     static const std::unordered_map<QString, Drawing> table{
-        {"mic.fill", [](Pen& pen) { microphone(pen, {12, 11}, 16, false); }},
+        {"mic.fill",
+         [](Pen& pen) {
+             microphone(pen, {12, 11}, 16, false);
+         }},
         {"mic.circle.fill",
          [](Pen& pen) {
              pen.fill(circle({12, 12}, 11));
@@ -128,7 +132,8 @@ const std::unordered_map<QString, Drawing>& drawings() {
          }},
         {"square.and.arrow.up",
          [](Pen& pen) {
-             pen.stroke(polyline({{8.5, 10}, {5.5, 10}, {5.5, 21}, {18.5, 21}, {18.5, 10}, {15.5, 10}}));
+             pen.stroke(
+                 polyline({{8.5, 10}, {5.5, 10}, {5.5, 21}, {18.5, 21}, {18.5, 10}, {15.5, 10}}));
              pen.stroke(line({12, 2.8}, {12, 14.5}));
              pen.stroke(polyline({{8.5, 6.3}, {12, 2.8}, {15.5, 6.3}}));
          }},
@@ -164,7 +169,10 @@ const std::unordered_map<QString, Drawing>& drawings() {
              pen.fill(circle({12, 12}, 10.5));
              pen.cutStroke(check({12, 12}, 10), 2.2);
          }},
-        {"circle", [](Pen& pen) { pen.stroke(circle({12, 12}, 9.8), 1.6); }},
+        {"circle",
+         [](Pen& pen) {
+             pen.stroke(circle({12, 12}, 9.8), 1.6);
+         }},
         {"checkmark.seal.fill",
          [](Pen& pen) {
              pen.fill(seal());
@@ -194,8 +202,15 @@ const std::unordered_map<QString, Drawing>& drawings() {
         {"globe.americas.fill",
          [](Pen& pen) {
              pen.fill(circle({12, 12}, 10));
-             QPainterPath land = polyline({{8, 5}, {12, 4.5}, {13, 8}, {10, 10.5}, {11.5, 14},
-                                           {10, 19}, {8, 15}, {6, 11}, {5.5, 8}});
+             QPainterPath land = polyline({{8, 5},
+                                           {12, 4.5},
+                                           {13, 8},
+                                           {10, 10.5},
+                                           {11.5, 14},
+                                           {10, 19},
+                                           {8, 15},
+                                           {6, 11},
+                                           {5.5, 8}});
              land.closeSubpath();
              pen.cutFill(land);
              pen.cutFill(circle({16.5, 9.5}, 1.6));

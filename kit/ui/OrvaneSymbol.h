@@ -1,9 +1,9 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
 #include <QColor>
 #include <QQuickPaintedItem>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 
 // A symbol image drawn by name, tinted with one colour: the kit's own icon set, painted with
 // antialiased vector strokes and fills in a square of the item's smaller side. Names follow the

@@ -87,6 +87,20 @@ Flickable {
                 value: reel.framesDone
                 Accessible.name: "Rendering progress"
                 Layout.fillWidth: true
+                background: Rectangle {
+                    implicitHeight: 6
+                    radius: 3
+                    color: OrvaneTheme.tinted(OrvaneTheme.secondary, 0.3)
+                }
+                contentItem: Item {
+                    implicitHeight: 6
+                    Rectangle {
+                        width: parent.width * (reel.frameCount > 0 ? reel.framesDone / reel.frameCount : 0)
+                        height: parent.height
+                        radius: 3
+                        color: root.accent
+                    }
+                }
             }
             OrvaneText {
                 objectName: "frameCount"

@@ -11,8 +11,7 @@ namespace {
 
 std::shared_ptr<const ReelSnapshotImage> snapshotFrom(const QVariant& value) {
     if (!value.canConvert<QImage>()) return nullptr;
-    const QImage image =
-        value.value<QImage>().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage image = value.value<QImage>().convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (image.isNull()) return nullptr;
     auto snapshot = std::make_shared<ReelSnapshotImage>();
     snapshot->width = image.width();

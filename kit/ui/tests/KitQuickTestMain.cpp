@@ -2,12 +2,12 @@
 // portfolio over the file stores (in private XDG directories of this run, so every run starts
 // with nothing stored), the real foley player and reel exporter. Each test file runs in its own
 // process, so the shared instances start fresh too.
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtQuickTest/quicktest.h>
 #include <QDir>
 #include <QQmlEngine>
 #include <QQuickStyle>
 #include <QTemporaryDir>
-#include <QtQml/qqmlextensionplugin.h>
-#include <QtQuickTest/quicktest.h>
 #include <cstdlib>
 
 #include "KitTestHost.h"

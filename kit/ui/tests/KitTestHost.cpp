@@ -55,8 +55,7 @@ QString KitTestHost::clipboardText() const {
 int KitTestHost::foleyCursor(const QString& cue) const {
     const auto parsed = SoundFab3FoleyCues::fromRawValue(cue.toStdString());
     if (!parsed) return -1;
-    return static_cast<int>(
-        OrvaneSoundFab3Foley::shared().roundRobinCursor(*parsed).value_or(99));
+    return static_cast<int>(OrvaneSoundFab3Foley::shared().roundRobinCursor(*parsed).value_or(99));
 }
 
 QString KitTestHost::goldenShareCode() const {
@@ -67,6 +66,10 @@ QString KitTestHost::goldenShareCode() const {
 
 bool KitTestHost::fileExists(const QString& path) const {
     return QFileInfo(path).isFile();
+}
+
+QString KitTestHost::screenshotDirectory() const {
+    return qEnvironmentVariable("ORVANE_UI_SCREENSHOTS");
 }
 
 QStringList KitTestHost::visitedApps() const {

@@ -34,6 +34,8 @@ public:
     // The worked example's code of the golden preset.
     Q_INVOKABLE QString goldenShareCode() const;
     Q_INVOKABLE bool fileExists(const QString& path) const;
+    // Where screenshots go ($ORVANE_UI_SCREENSHOTS), or empty when none are wanted.
+    Q_INVOKABLE QString screenshotDirectory() const;
     // The raw identities the shared studio profile has recorded visits of.
     Q_INVOKABLE QStringList visitedApps() const;
 

@@ -84,14 +84,16 @@ TestHostWindow {
             mouseClick(root.reveal(sheet, "contract0"))
             verify(sheet.model.contracts[0].completed)
             compare(tickName(), "checkmark.circle.fill")
-            verify(root.find(sheet, "contract0").Accessible.checked)
+            compare(root.find(sheet, "contract0").Accessible.description, "Completed")
             verify(root.host.foleyCursor("uiGlassConfirm") !== sound, "sound on tick")
 
             sound = root.host.foleyCursor("uiGlassConfirm")
+            wait(Qt.styleHints.mouseDoubleClickInterval + 100)  // two taps, not a double-click
             mouseClick(root.reveal(sheet, "contract0"))
             verify(!sheet.model.contracts[0].completed)
             compare(tickName(), "circle")
             verify(root.host.foleyCursor("uiGlassConfirm") !== sound, "sound on untick")
+            wait(Qt.styleHints.mouseDoubleClickInterval + 100)
             mouseClick(root.reveal(sheet, "contract1"))
             verify(sheet.model.contracts[1].completed)
             closeHub()
