@@ -57,7 +57,7 @@ Flickable {
                 }
                 Rectangle {
                     Layout.fillWidth: true
-                    implicitHeight: codeText.implicitHeight + 20
+                    implicitHeight: codeText.contentHeight + 20
                     radius: 10
                     color: OrvaneTheme.tinted(OrvaneTheme.secondary, 0.12)
                     OrvaneText {

@@ -104,6 +104,7 @@ Flickable {
                             id: badge
                             anchors.centerIn: parent
                             text: modelData.badge
+                            textFormat: Text.PlainText  // served text: never markup
                             color: root.accent
                             font.pixelSize: 9
                             font.bold: true

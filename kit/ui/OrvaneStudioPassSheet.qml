@@ -103,6 +103,7 @@ Flickable {
                             id: tag
                             anchors.centerIn: parent
                             text: modelData.target
+                            textFormat: Text.PlainText
                             color: OrvaneTheme.primaryText
                             font.pixelSize: OrvaneTheme.caption2
                             font.weight: Font.Medium

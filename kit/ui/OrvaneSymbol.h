@@ -8,8 +8,8 @@
 // A symbol image drawn by name, tinted with one colour: the kit's own icon set, painted with
 // antialiased vector strokes and fills in a square of the item's smaller side. Names follow the
 // symbol names the kit's records carry ("mic.fill", "checkmark.seal.fill", "sparkles", ...); a
-// name without a drawing gets a neutral tile. Decorative: hidden from accessibility, since every
-// control that shows one carries its own accessible name.
+// name without a drawing gets a neutral tile. Decorative: it carries no accessible name, since
+// every control that shows one carries its own.
 class OrvaneSymbol : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT

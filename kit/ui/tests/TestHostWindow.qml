@@ -3,18 +3,21 @@ import Orvane.Kit
 import Orvane.Kit.Testing
 
 // A stand-in for the application's main window: a top bar, the readings row with the control
-// pill at its right end, and a KitTestHost playing the rig store behind the pill's callbacks.
+// pill at its right end, a KitTestHost playing the rig store behind the pill's callbacks, and a
+// KitTestDesktop catching what the sheets hand to the desktop.
 Rectangle {
     id: window
 
     property alias pill: pill
     property alias host: host
+    property alias desktop: desktop
 
     width: 960
     height: 680
     color: "#0E0F13"
 
     KitTestHost { id: host }
+    KitTestDesktop { id: desktop }
 
     Rectangle {
         id: topBar

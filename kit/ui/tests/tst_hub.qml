@@ -80,19 +80,19 @@ TestHostWindow {
             compare(root.find(sheet, "contract0").Accessible.name, sheet.model.contracts[0].title)
             const tickName = () => root.find(root.find(sheet, "contract0"), "tick").name
 
-            let sound = root.host.foleyCursor("uiGlassConfirm")
+            let sound = root.desktop.foleyCursor("uiGlassConfirm")
             mouseClick(root.reveal(sheet, "contract0"))
             verify(sheet.model.contracts[0].completed)
             compare(tickName(), "checkmark.circle.fill")
             compare(root.find(sheet, "contract0").Accessible.description, "Completed")
-            verify(root.host.foleyCursor("uiGlassConfirm") !== sound, "sound on tick")
+            verify(root.desktop.foleyCursor("uiGlassConfirm") !== sound, "sound on tick")
 
-            sound = root.host.foleyCursor("uiGlassConfirm")
+            sound = root.desktop.foleyCursor("uiGlassConfirm")
             wait(Qt.styleHints.mouseDoubleClickInterval + 100)  // two taps, not a double-click
             mouseClick(root.reveal(sheet, "contract0"))
             verify(!sheet.model.contracts[0].completed)
             compare(tickName(), "circle")
-            verify(root.host.foleyCursor("uiGlassConfirm") !== sound, "sound on untick")
+            verify(root.desktop.foleyCursor("uiGlassConfirm") !== sound, "sound on untick")
             wait(Qt.styleHints.mouseDoubleClickInterval + 100)
             mouseClick(root.reveal(sheet, "contract1"))
             verify(sheet.model.contracts[1].completed)
@@ -112,18 +112,18 @@ TestHostWindow {
             const open = root.reveal(sheet, "open:tarvel")
             compare(open.Accessible.name, "Open")
             mouseClick(open)
-            verify(root.host.openedUrls[root.host.openedUrls.length - 1].endsWith("/app/tarvel3d"))
+            verify(root.desktop.openedUrls[root.desktop.openedUrls.length - 1].endsWith("/app/tarvel3d"))
             verify(root.pill.ecosystemSheet.visible)
             closeHub()
         }
 
         function test_theDoorPlaysTheLatch() {
             server.respond(204, "", 0)
-            const latch = root.host.foleyCursor("softCloseLatch")
-            const glass = root.host.foleyCursor("uiGlassConfirm")
+            const latch = root.desktop.foleyCursor("softCloseLatch")
+            const glass = root.desktop.foleyCursor("uiGlassConfirm")
             openHub()
-            verify(root.host.foleyCursor("softCloseLatch") !== latch)
-            compare(root.host.foleyCursor("uiGlassConfirm"), glass)
+            verify(root.desktop.foleyCursor("softCloseLatch") !== latch)
+            compare(root.desktop.foleyCursor("uiGlassConfirm"), glass)
             closeHub()
         }
     }

@@ -21,7 +21,7 @@ TestHostWindow {
         }
 
         function test_appearingRecordsAVisit() {
-            verify(root.host.visitedApps().indexOf("com.orvane.halvory") >= 0)
+            verify(root.desktop.visitedApps().indexOf("com.orvane.halvory") >= 0)
         }
 
         function test_aNewerToastOutlivesTheOlderOnesTimer() {

@@ -26,23 +26,23 @@ TestHostWindow {
             tryVerify(() => sheet.model.framesDone > 0, 60000, "frames advance")
             verify(root.find(sheet, "frameCount").text.endsWith(" of 90"))
 
-            const confirm = root.host.foleyCursor("uiGlassConfirm")
+            const confirm = root.desktop.foleyCursor("uiGlassConfirm")
             tryCompare(sheet.model, "hasReceipt", true, 300000)
-            verify(root.host.foleyCursor("uiGlassConfirm") !== confirm, "finished cue")
+            verify(root.desktop.foleyCursor("uiGlassConfirm") !== confirm, "finished cue")
             verify(root.find(sheet, "receiptPanel").visible)
             verify(!render.visible)
             verify(root.find(sheet, "receiptSummary").text.startsWith("1080x1920 · 60 fps HEVC · "))
             compare(sheet.model.errorText, "")
             const path = sheet.model.receiptPath
             verify(/Orvane_Reel_[0-9A-F]{8}\.mp4$/.test(path), path)
-            verify(root.host.fileExists(path))
+            verify(root.desktop.fileExists(path))
 
             mouseClick(root.reveal(sheet, "shareVideoButton"))
-            compare(root.host.clipboardText(), path)
-            const opened = root.host.openedUrls[root.host.openedUrls.length - 1]
+            compare(root.desktop.clipboardText(), path)
+            const opened = root.desktop.openedUrls[root.desktop.openedUrls.length - 1]
             verify(opened.startsWith("file://"), opened)
             verify(path.startsWith(opened.substring("file://".length)), opened)
-            verify(root.host.fileExists(path), "sharing leaves the file where it is")
+            verify(root.desktop.fileExists(path), "sharing leaves the file where it is")
 
             keyClick(Qt.Key_Escape)
             tryCompare(root.pill.reelSheet, "visible", false)

@@ -12,7 +12,7 @@ TestHostWindow {
 
         function shoot(name) {
             wait(350)
-            grabImage(root).save(root.host.screenshotDirectory() + "/" + name + "_" + root.width +
+            grabImage(root).save(root.desktop.screenshotDirectory() + "/" + name + "_" + root.width +
                                  "x" + root.height + ".png")
         }
 
@@ -77,7 +77,7 @@ TestHostWindow {
         }
 
         function test_screens() {
-            if (root.host.screenshotDirectory() === "")
+            if (root.desktop.screenshotDirectory() === "")
                 skip("ORVANE_UI_SCREENSHOTS is not set")
             everySheet()
             root.width = 1600

@@ -36,10 +36,10 @@ TestHostWindow {
             verify(/^HAL-[A-Z2-9]{3}$/.test(root.find(sheet, "roomCode").text))
 
             mouseClick(root.reveal(sheet, "shareCodeButton"))
-            compare(root.host.clipboardText(), code)
+            compare(root.desktop.clipboardText(), code)
             compare(root.find(sheet, "codeNote").text, "Share code copied to the clipboard.")
             mouseClick(root.reveal(sheet, "inviteButton"))
-            verify(root.host.clipboardText().endsWith("/room/" + root.find(sheet, "roomCode").text))
+            verify(root.desktop.clipboardText().endsWith("/room/" + root.find(sheet, "roomCode").text))
             compare(root.find(sheet, "inviteNote").text, "Room link copied to the clipboard.")
             closeShare()
         }
@@ -57,7 +57,7 @@ TestHostWindow {
 
         function test_anIncompleteCodeIsRefusedAndKeptForCorrection() {
             const sheet = openShare()
-            const code = root.host.goldenShareCode()
+            const code = root.desktop.goldenShareCode()
             const cut = code.substring(0, code.length - 1)
             const imports = root.host.importCalls
             typeImport(sheet, cut)
@@ -72,14 +72,14 @@ TestHostWindow {
 
         function test_theGoldenCodeReachesTheHostToastsAndCloses() {
             const sheet = openShare()
-            typeImport(sheet, "  " + root.host.goldenShareCode() + "\n")
-            const confirm = root.host.foleyCursor("uiGlassConfirm")
+            typeImport(sheet, "  " + root.desktop.goldenShareCode() + "\n")
+            const confirm = root.desktop.foleyCursor("uiGlassConfirm")
             const imports = root.host.importCalls
             mouseClick(root.reveal(sheet, "loadButton"))
             compare(root.host.importCalls, imports + 1)
             compare(root.host.importedTitle, "Golden Arena")
             compare(root.host.importedPreset, "Golden Arena")
-            verify(root.host.foleyCursor("uiGlassConfirm") !== confirm, "confirmation sound")
+            verify(root.desktop.foleyCursor("uiGlassConfirm") !== confirm, "confirmation sound")
             compare(root.pill.controller.toastText, "Loaded 3D Blueprint: Golden Arena")
             tryCompare(root.pill.shareSheet, "visible", false)
 
@@ -92,7 +92,7 @@ TestHostWindow {
 
         function test_theDeepLinkLoadsLikeTheBareCode() {
             const sheet = openShare()
-            typeImport(sheet, "orvane-3d://blueprint?code=" + root.host.goldenShareCode())
+            typeImport(sheet, "orvane-3d://blueprint?code=" + root.desktop.goldenShareCode())
             mouseClick(root.reveal(sheet, "loadButton"))
             compare(root.host.importedTitle, "Golden Arena")
             tryCompare(root.pill.shareSheet, "visible", false)

@@ -47,7 +47,7 @@ TestHostWindow {
             const row = root.reveal(sheet, "card:" + card.id)
             compare(row.Accessible.name, card.name)
             mouseClick(row)
-            compare(root.host.openedUrls[root.host.openedUrls.length - 1], card.url)
+            compare(root.desktop.openedUrls[root.desktop.openedUrls.length - 1], card.url)
             verify(card.url.startsWith("https://apps.apple.com/app/id"))
             verify(root.pill.studioPassSheet.visible)
             closePass()

@@ -17,20 +17,20 @@ TestHostWindow {
         function test_quickCommandReachesTheHostThenToastsAndCloses() {
             const controller = root.pill.controller
             compare(controller.statusNote, "100% On-Device Voice Ready")
-            const confirm = root.host.foleyCursor("uiGlassConfirm")
+            const confirm = root.desktop.foleyCursor("uiGlassConfirm")
             let sheet = openVoice()
-            verify(root.host.foleyCursor("uiGlassConfirm") !== confirm, "the mic button's sound")
+            verify(root.desktop.foleyCursor("uiGlassConfirm") !== confirm, "the mic button's sound")
             verify(!root.find(sheet, "transcriptBox").visible)
 
             mouseClick(root.reveal(sheet, "micButton"))
             compare(controller.statusNote, "Tap any quick command below to execute hands-free.")
             verify(root.pill.voiceSheet.visible)
 
-            const beforeCommand = root.host.foleyCursor("uiGlassConfirm")
+            const beforeCommand = root.desktop.foleyCursor("uiGlassConfirm")
             mouseClick(root.reveal(sheet, "quick:Add subwoofer stack"))
             compare(root.host.voiceCalls, 1)
             compare(root.host.lastActionID, "add_sub_stack")
-            verify(root.host.foleyCursor("uiGlassConfirm") !== beforeCommand, "confirmation sound")
+            verify(root.desktop.foleyCursor("uiGlassConfirm") !== beforeCommand, "confirmation sound")
             compare(controller.toastText,
                     "Spawning dual eighteen-inch line-array subwoofer stack on stage.")
             tryCompare(root.pill.voiceSheet, "visible", false)
