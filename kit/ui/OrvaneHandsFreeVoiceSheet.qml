@@ -117,6 +117,7 @@ Flickable {
                         Accessible.name: text
                         Layout.fillWidth: true
                         Layout.fillHeight: true
+                        Layout.minimumHeight: 36
                         Layout.preferredWidth: 10
                         Layout.minimumWidth: 10
                         topPadding: 10
