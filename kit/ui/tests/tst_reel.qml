@@ -1,0 +1,51 @@
+import QtQuick
+import QtTest
+
+TestHostWindow {
+    id: root
+
+    TestCase {
+        name: "ReelSheet"
+        when: windowShown
+
+        function test_rendersTheReelWithProgressThenShowsTheReceipt() {
+            mouseClick(root.find(root.pill, "pill:reel"))
+            tryCompare(root.pill.reelSheet, "opened", true)
+            compare(root.pill.reelSheet.title, "Halvory 3D")
+            const sheet = root.pill.reelSheet.contentItemLoaded
+            const render = root.reveal(sheet, "renderButton")
+            compare(render.text, "Render 9:16 Reel Now")
+
+            mouseClick(render)
+            verify(sheet.model.isExporting)
+            verify(!render.enabled)
+            compare(render.text, "Rendering 60 fps HEVC...")
+            mouseClick(render)  // a second press while rendering starts nothing
+            verify(root.find(sheet, "renderProgress").visible)
+            compare(root.find(sheet, "renderProgress").to, 90)
+            tryVerify(() => sheet.model.framesDone > 0, 60000, "frames advance")
+            verify(root.find(sheet, "frameCount").text.endsWith(" of 90"))
+
+            const confirm = root.desktop.foleyCursor("uiGlassConfirm")
+            tryCompare(sheet.model, "hasReceipt", true, 300000)
+            verify(root.desktop.foleyCursor("uiGlassConfirm") !== confirm, "finished cue")
+            verify(root.find(sheet, "receiptPanel").visible)
+            verify(!render.visible)
+            verify(root.find(sheet, "receiptSummary").text.startsWith("1080x1920 · 60 fps HEVC · "))
+            compare(sheet.model.errorText, "")
+            const path = sheet.model.receiptPath
+            verify(/Orvane_Reel_[0-9A-F]{8}\.mp4$/.test(path), path)
+            verify(root.desktop.fileExists(path))
+
+            mouseClick(root.reveal(sheet, "shareVideoButton"))
+            compare(root.desktop.clipboardText(), path)
+            const opened = root.desktop.openedUrls[root.desktop.openedUrls.length - 1]
+            verify(opened.startsWith("file://"), opened)
+            verify(path.startsWith(opened.substring("file://".length)), opened)
+            verify(root.desktop.fileExists(path), "sharing leaves the file where it is")
+
+            keyClick(Qt.Key_Escape)
+            tryCompare(root.pill.reelSheet, "visible", false)
+        }
+    }
+}
