@@ -10,6 +10,7 @@
 #include "foley/OrvaneSoundFab3Foley.h"
 #include "livesync/OrvaneBonjourBridge.h"
 #include "portfolio/OrvaneAppID.h"
+#include "ui/KitMetaTypes.h"
 #include "workspace/OrvaneCloudWorkspaceSync.h"
 
 namespace {
@@ -212,6 +213,18 @@ void TarvelStore::applyBlueprint(const Orvane3DBlueprint& blueprint) {
     if (const auto it = parameters.find("haze"); it != parameters.end())
         setHazeDensity(clampNaNHigh(it->second, 0.1, 1.0));
     setStatusBanner(QStringLiteral("Synced Stage Rig: ") + fromStd(blueprint.title()));
+}
+
+QVariant TarvelStore::blueprint() {
+    return QVariant::fromValue(makeBlueprint());
+}
+
+void TarvelStore::applyBlueprintValue(const QVariant& blueprint) {
+    if (const auto value = orvane::detail::blueprintFromVariant(blueprint)) applyBlueprint(*value);
+}
+
+void TarvelStore::handleVoiceValue(const QVariant& command) {
+    if (const auto value = orvane::detail::voiceCommandFromVariant(command)) handleVoice(*value);
 }
 
 void TarvelStore::broadcastIfLive() {

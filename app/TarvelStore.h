@@ -90,6 +90,13 @@ public:
     [[nodiscard]] Orvane3DBlueprint makeBlueprint();
     void applyBlueprint(const Orvane3DBlueprint& blueprint);
 
+    // The kit's control pill hands blueprints and voice commands through QML as opaque values.
+    // makeBlueprint() as such a value.
+    Q_INVOKABLE QVariant blueprint();
+    // applyBlueprint() / handleVoice() for such a value; any other value is ignored.
+    Q_INVOKABLE void applyBlueprintValue(const QVariant& blueprint);
+    Q_INVOKABLE void handleVoiceValue(const QVariant& command);
+
 signals:
     void cueChanged();
     void subStackPairsChanged();

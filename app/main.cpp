@@ -10,14 +10,18 @@
 #include "TarvelWindows.h"
 
 Q_IMPORT_QML_PLUGIN(TarvelPlugin)
+Q_IMPORT_QML_PLUGIN(Orvane_KitPlugin)
 
 int main(int argc, char* argv[]) {
+    // Dark controls in the kit's sheets, unless the user chose otherwise.
+    if (qEnvironmentVariableIsEmpty("QT_QUICK_CONTROLS_MATERIAL_THEME"))
+        qputenv("QT_QUICK_CONTROLS_MATERIAL_THEME", "Dark");
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Tarvel 3D"));
     QGuiApplication::setOrganizationName(QStringLiteral("Orvane"));
     QGuiApplication::setDesktopFileName(QStringLiteral("tarvel3d"));
     QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/qt/qml/Tarvel/icons/tarvel3d.svg")));
-    QQuickStyle::setStyle(QStringLiteral("Basic"));
+    QQuickStyle::setStyle(QStringLiteral("Material"));
 
     (void)TarvelStore::shared();
     QQmlApplicationEngine engine;

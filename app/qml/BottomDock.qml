@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Tarvel
 
@@ -67,7 +68,7 @@ GlassPanel {
                 stepSize: 1
                 value: TarvelStore.bpm
                 focusPolicy: Qt.NoFocus
-                palette.highlight: StageColors.cyan
+                Material.accent: StageColors.cyan
                 Accessible.name: "Tempo"
                 Layout.fillWidth: true
                 onMoved: TarvelStore.bpm = value
@@ -85,7 +86,7 @@ GlassPanel {
                 stepSize: 0.05
                 value: TarvelStore.hazeDensity
                 focusPolicy: Qt.NoFocus
-                palette.highlight: StageColors.pink
+                Material.accent: StageColors.pink
                 Accessible.name: "Haze"
                 Layout.fillWidth: true
                 onMoved: TarvelStore.hazeDensity = value

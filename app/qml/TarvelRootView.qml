@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import QtQuick3D
+import Orvane.Kit
 import Tarvel
 
 // The live stage under the controls: top bar, readings row, and the dock at the bottom. Key
@@ -9,8 +10,7 @@ Item {
     id: root
     focus: true
 
-    // The row at whose right end the kit's control pill sits.
-    property alias readingsRow: readingsRow
+    readonly property alias pill: pill
     readonly property alias sceneView: stage
 
     TarvelKeyRouter { id: keyRouter }
@@ -88,8 +88,19 @@ Item {
         RowLayout {
             id: readingsRow
             Layout.fillWidth: true
-            ReadingsBadge {}
+            ReadingsBadge { Layout.alignment: Qt.AlignTop }
             Item { Layout.fillWidth: true }
+            // The kit's way into its sheets, under the family identity this application uses.
+            OrvaneNextControlPill {
+                id: pill
+                Layout.alignment: Qt.AlignTop
+                appID: "halvory"
+                domain: "tarvel"
+                accent: OrvaneTheme.cyan
+                makeBlueprint: function() { return TarvelStore.blueprint() }
+                onImportBlueprint: function(blueprint) { TarvelStore.applyBlueprintValue(blueprint) }
+                onVoiceCommand: function(command) { TarvelStore.handleVoiceValue(command) }
+            }
         }
         Item { Layout.fillHeight: true }
         BottomDock { Layout.fillWidth: true }

@@ -1,6 +1,6 @@
-// Qt Quick Test entry for the main window's interaction tests: the Tarvel module linked in, the
-// stores in a temporary directory, and a helper that sends key presses with auto-repeat (which
-// Qt Quick Test cannot).
+// Qt Quick Test entry for the main window's interaction tests: the Tarvel and Orvane.Kit modules
+// linked in, the stores in a temporary directory, the kit's test types, and a helper that sends
+// key presses with auto-repeat (which Qt Quick Test cannot) and reads the accessibility tree.
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest/quicktest.h>
 #include <QAccessible>
@@ -9,12 +9,16 @@
 #include <QKeyEvent>
 #include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTemporaryDir>
-#include <cstdlib>
+#include <memory>
+
+#include "KitQuickTestSupport.h"
+#include "blueprint/OrvaneUGCShareCodec.h"
+#include "workspace/OrvaneCloudWorkspaceSync.h"
 
 Q_IMPORT_QML_PLUGIN(TarvelPlugin)
+Q_IMPORT_QML_PLUGIN(Orvane_KitPlugin)
 
 class TestDesktop : public QObject {
     Q_OBJECT
@@ -35,6 +39,14 @@ public:
         collect(QAccessible::queryAccessibleInterface(item->window()), names, 0);
         return names;
     }
+    // The title of the blueprint the workspace holds as "stage_latest", empty when none.
+    Q_INVOKABLE QString savedStageLatestTitle() const {
+        const auto ledger = OrvaneCloudWorkspaceSync(OrvaneAppID::halvory).currentLedger();
+        const auto it = ledger.savedBlueprintsByID.find("stage_latest");
+        if (it == ledger.savedBlueprintsByID.end()) return {};
+        const auto blueprint = OrvaneUGCShareCodec::decode(it->second);
+        return blueprint ? QString::fromStdString(blueprint->title()) : QString();
+    }
     Q_INVOKABLE void release(QQuickItem* item, int key, const QString& text) {
         if (!item || !item->window()) return;
         QKeyEvent event(QEvent::KeyRelease, key, Qt::NoModifier, text);
@@ -53,21 +65,17 @@ private:
 class WindowTestSetup : public QObject {
     Q_OBJECT
 public:
-    WindowTestSetup() {
-        setenv("XDG_CONFIG_HOME", qPrintable(home_.path() + "/config"), 1);
-        setenv("XDG_DATA_HOME", qPrintable(home_.path() + "/data"), 1);
-        QQuickStyle::setStyle(QStringLiteral("Basic"));
-    }
+    WindowTestSetup() : home_(orvane::test::prepareKitQuickTest()) {}
 
 public slots:
     void qmlEngineAvailable(QQmlEngine* engine) {
-        engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        qmlRegisterSingletonInstance("TarvelTest", 1, 0, "TestDesktop", &keys_);
+        orvane::test::registerKitTestTypes(engine);
+        qmlRegisterSingletonInstance("TarvelTest", 1, 0, "TestDesktop", &desktop_);
     }
 
 private:
-    QTemporaryDir home_;
-    TestDesktop keys_;
+    std::unique_ptr<QTemporaryDir> home_;
+    TestDesktop desktop_;
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(tarvel_window, WindowTestSetup)
