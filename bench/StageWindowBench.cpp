@@ -47,7 +47,7 @@ double framesPerSecond(QQuickWindow* window, double seconds) {
         window, &QQuickWindow::frameSwapped, window, [&frames] { ++frames; }, Qt::DirectConnection);
     QElapsedTimer warmUp;
     warmUp.start();
-    while (warmUp.elapsed() < 1000)
+    while (warmUp.elapsed() < 3000)  // shaders are compiled on first use
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     frames = 0;
     QElapsedTimer clock;
@@ -122,8 +122,14 @@ int main(int argc, char** argv) {
     const double withBeams = framesPerSecond(window, seconds);
     sceneView->setBeamsVisible(false);
     const double withoutBeams = framesPerSecond(window, seconds);
+    // Where the beams' time goes: the same stage with them and without multisampling.
+    sceneView->setBeamsVisible(true);
+    auto* environment = sceneView->view3D()->property("environment").value<QObject*>();
+    if (environment) environment->setProperty("antialiasingMode", 0);  // no antialiasing
+    const double withBeamsNoMsaa = environment ? framesPerSecond(window, seconds) : 0.0;
     std::printf("window 960x680 MSAA 4x, with beams:    %6.1f frames/s\n", withBeams);
     std::printf("window 960x680 MSAA 4x, without beams: %6.1f frames/s\n", withoutBeams);
     std::printf("ratio with/without beams:              %6.2f\n", withBeams / withoutBeams);
+    std::printf("window 960x680 no MSAA, with beams:    %6.1f frames/s\n", withBeamsNoMsaa);
     return 0;
 }
