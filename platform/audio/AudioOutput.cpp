@@ -81,10 +81,10 @@ void AudioOutput::stop() {
 }
 
 void AudioOutput::run() {
-    pa_sample_spec spec{};
-    spec.format = PA_SAMPLE_FLOAT32LE;
-    spec.rate = sampleRate;
-    spec.channels = channels;
+    pa_sample_spec format{};
+    format.format = PA_SAMPLE_FLOAT32LE;
+    format.rate = sampleRate;
+    format.channels = channels;
     pa_buffer_attr attr{};
     attr.maxlength = static_cast<std::uint32_t>(-1);
     attr.tlength = targetBufferBytes;
@@ -94,7 +94,7 @@ void AudioOutput::run() {
 
     int error = 0;
     PulseStream stream;
-    stream.handle = pa_simple_new(nullptr, "Orvane", PA_STREAM_PLAYBACK, nullptr, "output", &spec,
+    stream.handle = pa_simple_new(nullptr, "Orvane", PA_STREAM_PLAYBACK, nullptr, "output", &format,
                                   nullptr, &attr, &error);
     if (!stream.handle) {
         qCInfo(lcAudio) << "no audio output; sound stays silent:" << pa_strerror(error);
