@@ -1,5 +1,6 @@
-// Every test of this executable runs with a QGuiApplication and with the preferences and cloud
-// stores in a temporary directory of its own, so saves never touch the user's data.
+// Every test of this executable runs with a QGuiApplication (on the offscreen platform: nothing
+// here draws) and with the preferences and cloud stores in a temporary directory of its own, so
+// saves never touch the user's data.
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
@@ -15,6 +16,7 @@ public:
         ASSERT_TRUE(home_.isValid());
         setenv("XDG_CONFIG_HOME", qPrintable(home_.path() + "/config"), 1);
         setenv("XDG_DATA_HOME", qPrintable(home_.path() + "/data"), 1);
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
         app_ = std::make_unique<QGuiApplication>(argc_, argv_);
     }
     void TearDown() override { app_.reset(); }
