@@ -3,6 +3,9 @@
 #include <QCoreApplication>
 #include <system_error>
 
+#include "models/GltfModelLoader.h"
+#include "scene/Node.h"
+
 namespace TarvelResources {
 
 std::vector<std::filesystem::path> roots() {
@@ -25,6 +28,12 @@ std::optional<std::filesystem::path> fabAsset(std::string_view name,
         }
     }
     return std::nullopt;
+}
+
+std::shared_ptr<orvane::scene::Node> loadFabAsset(std::string_view name) {
+    static const auto searched = roots();
+    const auto file = fabAsset(name, searched);
+    return file ? orvane::models::loadGltfModel(*file) : nullptr;
 }
 
 }  // namespace TarvelResources

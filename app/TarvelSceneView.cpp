@@ -7,7 +7,6 @@
 
 #include "TarvelResources.h"
 #include "TarvelStore.h"
-#include "models/GltfModelLoader.h"
 #include "render/SceneMirror.h"
 
 namespace {
@@ -26,12 +25,6 @@ double rendererTime() {
         return started;
     }();
     return 1.0 + static_cast<double>(clock.nsecsElapsed()) / 1e9;
-}
-
-std::shared_ptr<orvane::scene::Node> loadFabAsset(std::string_view name) {
-    static const auto roots = TarvelResources::roots();
-    const auto file = TarvelResources::fabAsset(name, roots);
-    return file ? orvane::models::loadGltfModel(*file) : nullptr;
 }
 
 }  // namespace
@@ -56,7 +49,8 @@ void TarvelSceneView::setView3D(QQuickItem* view) {
     view3D_ = view;
     emit view3DChanged();
     if (!view) return;
-    coordinator_ = std::make_unique<TarvelStageCoordinator>(TarvelStore::shared(), loadFabAsset);
+    coordinator_ = std::make_unique<TarvelStageCoordinator>(TarvelStore::shared(),
+                                                            TarvelResources::loadFabAsset);
     coordinator_->buildScene();
     orbit_ = std::make_unique<TarvelCameraOrbit>(coordinator_->cameraNode(),
                                                  orvane::scene::Vec3{0.0f, 2.0f, 0.0f});

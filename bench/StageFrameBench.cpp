@@ -13,20 +13,13 @@
 #include "TarvelResources.h"
 #include "TarvelStageCoordinator.h"
 #include "TarvelStore.h"
-#include "models/GltfModelLoader.h"
 #include "render/SceneMirror.h"
 
 namespace {
 
-std::shared_ptr<orvane::scene::Node> loadModel(std::string_view name) {
-    static const auto roots = TarvelResources::roots();
-    const auto file = TarvelResources::fabAsset(name, roots);
-    return file ? orvane::models::loadGltfModel(*file) : nullptr;
-}
-
 struct Stage {
     TarvelStore store{nullptr};
-    TarvelStageCoordinator coordinator{store, loadModel};
+    TarvelStageCoordinator coordinator{store, TarvelResources::loadFabAsset};
     Stage() { coordinator.buildScene(); }
     // A frame as the window runs it: time advances, the cue changes now and then.
     void frame(int i) {
