@@ -16,6 +16,15 @@ wait_for() {  # wait_for FILE PATTERN
     return 1
 }
 
+# Waits up to 15 s for FILE to hold at least COUNT lines.
+wait_for_lines() {  # wait_for_lines FILE COUNT
+    for _ in $(seq 1 150); do
+        [ "$(wc -l <"$1" 2>/dev/null || echo 0)" -ge "$2" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
 code='OV3D-442434DD-XcuxCsIwFAXQX5E7Z6mTZBMK4g-4iENqbjWavISXdCr9dwPi4n7Oijm6R4VdMWV55UVhmy7cDN5BPCw8Z0rlUSkOBpI9O7_eDIpTl9io314S7LA_9FmUle089n3K0VN2v13vTyZ36SVk6dyghRb5D7cP'
 canonical='{"flags":{"bonjour":true},"kind":"defenseArena","nodes":[],"parameters":{"bpm":128},"presetID":"Golden Arena","schemaVersion":1,"title":"Golden Arena"}'
 club='{"flags":{},"kind":"defenseArena","nodes":[],"parameters":{},"presetID":"Ultraviolet Club","schemaVersion":1,"title":"Ultraviolet Club"}'
@@ -57,7 +66,10 @@ check "host received JSON" "$club" "$(sed -n 2p "$tmp/host.out")"
 # a listening peer gets what the host broadcasts from its standard input
 "$orvane" sync send --service "$label" --listen --seconds 4 "$code" >"$tmp/listen.out" &
 listen_pid=$!
-wait_for "$tmp/host.out" "Golden Arena.*" && sleep 0.5
+# The host has printed two blueprints already; the listener's own code is the third line, and
+# only once it is there is the listener certain to be connected for the broadcast.
+wait_for_lines "$tmp/host.out" 3
+check "host received the listener's code" "$canonical" "$(sed -n 3p "$tmp/host.out")"
 echo "$club" >&3
 wait "$listen_pid"
 check "listener got the broadcast" "$club" "$(cat "$tmp/listen.out")"
