@@ -100,7 +100,7 @@ void OrvaneViralReelSheetModel::exportNow(const QVariant& snapshot) {
 void OrvaneViralReelSheetModel::start(std::shared_ptr<const ReelSnapshotImage> snapshot) {
     snapshotSize_ =
         snapshot ? QSize(static_cast<int>(snapshot->width), static_cast<int>(snapshot->height))
-                 : QSize();
+                 : QSize(0, 0);
     ViralClipExportRequest request;
     request.title = appName_.toStdString();
     request.subtitle = subtitle_.toStdString();

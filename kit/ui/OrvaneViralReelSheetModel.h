@@ -59,7 +59,8 @@ public:
     [[nodiscard]] qint64 framesDone() const { return framesDone_; }
     [[nodiscard]] qint64 frameCount() const { return reelFrames; }
     [[nodiscard]] QString shareNote() const { return shareNote_; }
-    // The size of the picture under the current or last render; empty over the abstract backdrop.
+    // The size of the picture under the current or last render; 0 x 0 over the abstract
+    // backdrop.
     [[nodiscard]] QSize snapshotSize() const { return snapshotSize_; }
 
     // Starts a render. `snapshot` is what the host's snapshot provider gave: a QImage, a
@@ -88,5 +89,5 @@ private:
     std::optional<ViralClipExportReceipt> receipt_;
     QString errorText_;
     QString shareNote_;
-    QSize snapshotSize_;
+    QSize snapshotSize_{0, 0};
 };

@@ -322,8 +322,8 @@ class Journeys:
     def keys_still_act(self, window=None):
         stacks = self.screen.wait("the stack reading", lambda: self.stacks(window))
         self.press_space_expecting(self.next_stacks(stacks), window)
+        # After the spawn's banner, a cue's banner shows only if the key acted.
         self.press_cue("2", window)
-        self.press_cue("1", window)
 
     def screenshot(self, name):
         path = os.path.join(self.shots, name + ".png")
@@ -401,9 +401,15 @@ class Journeys:
     # 4. The worked example's code typed into the share sheet's import field and loaded. Its
     # digits never reach the rig.
     def import_code(self):
+        self.press_space_expecting(self.next_stacks(self.stacks()))
         self.press_cue("1")
         stacks = self.stacks()
         self.click_named("Share 3D Blueprint or Live Room")
+        # The import field sits below the fold of the half-height sheet: drag its handle up.
+        handle = self.screen.wait_name("Expand sheet")
+        x, y = self.screen.centre(handle)
+        self.person.drag((x, y), (x, y - 200), steps=8)
+        self.screen.wait_name("Shrink sheet")
         self.click_named("Paste OV3D-... share code")
         # Keys the rig knows, typed into the field first; then the code replaces them, with the
         # spaces around it that a paste often brings.
@@ -464,6 +470,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--app", required=True, help="the tarvel3d binary")
     parser.add_argument("--shots", default="journey-shots", help="where screenshots go")
+    parser.add_argument("--only", nargs="*", help="run only these journeys (1, 2, 2b, 3, 4, 5)")
     args = parser.parse_args()
 
     if not os.environ.get("DISPLAY"):
@@ -506,6 +513,8 @@ def main():
             ("5-second-window", journeys.second_window),
         ]
         for name, journey in steps:
+            if args.only and name.split("-")[0] not in args.only:
+                continue
             print(f"journey {name}")
             started = time.monotonic()
             try:

@@ -238,6 +238,9 @@ TestCase {
         const sheet = view.pill.shareSheet
         mouseClick(named("pill:share"))
         tryCompare(sheet, "opened", true)
+        // The field is clicked once the sheet stands at its large size, with the field in view.
+        sheet.setDetent("large")
+        tryCompare(sheet, "height", Math.min(sheet.hostHeight - 8, sheet.detentHeight))
         const field = findChild(sheet.contentItem, "importField")
         mouseClick(field)
         tryVerify(() => field.activeFocus)
@@ -258,7 +261,10 @@ TestCase {
     // A double click resets the view only on the stage itself: not on a dock button, not on the
     // glass of a panel.
     function test_onlyADoubleClickOnTheStageResetsTheView() {
-        const camera = () => view.sceneView.view3D.camera.scenePosition
+        const camera = () => {
+            const at = view.sceneView.view3D.camera.scenePosition
+            return Qt.vector3d(at.x, at.y, at.z)  // a copy, not a view of the live property
+        }
         view.sceneView.resetCamera()
         framesPass(1)
         const home = camera()
@@ -316,11 +322,13 @@ TestCase {
 
         const notPlain = []
         const walk = (item, where) => {
-            if (item.textFormat !== undefined && item.elide !== undefined
+            // A text field's placeholder is the kit's own words, drawn by the control's style.
+            const placeholder = item.parent && item.parent.placeholderText === item.text
+            if (item.textFormat !== undefined && item.elide !== undefined && !placeholder
                     && item.textFormat !== Text.PlainText && item.text !== "")
                 notPlain.push(where + ": " + item.text)
-            for (const child of item.children)
-                walk(child, where)
+            for (let i = 0; i < item.children.length; ++i)
+                walk(item.children[i], where)
         }
         walk(view, "window")
         for (const name of ["voice", "reel", "share", "ecosystem", "studioPass"]) {
