@@ -1,8 +1,8 @@
 #include "TarvelKeyRouter.h"
 
-#include <QDateTime>
 #include <QKeyEvent>
 #include <QQuickItem>
+#include <chrono>
 
 #include "TarvelStore.h"
 
@@ -57,7 +57,11 @@ void TarvelKeyRouter::keysMayHaveMoved() {
 }
 
 bool TarvelKeyRouter::keyDown(const QString& text, bool isRepeat) {
-    const double now = static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
+    // A steady clock, not the wall clock: the router drops every press whose time lies before
+    // the key's last one, so a wall clock set back (by the time service, by the user) would
+    // leave each key dead for as long as the clock went back.
+    const double now =
+        std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
     const auto action = router_.handleKeyDown(text.toStdString(), isRepeat, now);
     if (!action) return false;
     switch (*action) {
