@@ -28,7 +28,7 @@ from concurrent.futures import ThreadPoolExecutor
 
 # The application answers slowly while the stage renders in software: every wait is for a
 # state, polled, with bounds that leave it tens of seconds.
-PATIENCE = 60.0
+PATIENCE = 90.0
 # A person does not press one key twice within the router's debounce of 0.14 s.
 SAME_KEY_PACE = 0.25
 
@@ -159,15 +159,22 @@ class Screen:
     requests for a whole level of the tree at once rather than one by one."""
 
     def __init__(self, session_address, pid):
-        from gi.repository import Gio, GLib  # noqa: PLC0415 (python3-gi)
+        try:
+            from gi.repository import Gio, GLib  # noqa: PLC0415
+        except ImportError as error:
+            raise JourneyFailure("python3-gi is missing: " + str(error))
         self.Gio, self.GLib = Gio, GLib
         flags = (Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT
                  | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION)
-        session = Gio.DBusConnection.new_for_address_sync(session_address, flags, None, None)
-        # Starts the AT-SPI bus launcher on the private session bus.
-        address = self._call(session, "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus",
-                             "GetAddress", None, "(s)")[0]
-        self.bus = Gio.DBusConnection.new_for_address_sync(address, flags, None, None)
+        try:
+            session = Gio.DBusConnection.new_for_address_sync(session_address, flags, None, None)
+            # Starts the AT-SPI bus launcher on the private session bus.
+            address = self._call(session, "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus",
+                                 "GetAddress", None, "(s)")[0]
+            self.bus = Gio.DBusConnection.new_for_address_sync(address, flags, None, None)
+        except GLib.Error as error:
+            raise JourneyFailure("the accessibility bus did not start (at-spi2-core): "
+                                 + error.message)
         self.pid = pid
         self.pool = ThreadPoolExecutor(max_workers=64)
 
@@ -265,8 +272,8 @@ class Screen:
         x, y, w, h = self.extents(node)
         return x + w // 2, y + h // 2
 
-    def value(self, node, which="CurrentValue"):
-        return self.prop(node, "org.a11y.atspi.Value", which)
+    def value(self, node):
+        return self.prop(node, "org.a11y.atspi.Value", "CurrentValue")
 
 
 # --- the journeys ---------------------------------------------------------------------------
@@ -374,12 +381,12 @@ class Journeys:
 
     # 3. The tempo slider, then the haze slider, dragged: they sit on their steps while dragged.
     def sliders(self):
-        def drag(name, fraction, on_step):
+        def drag(name, low, high, fraction, on_step):
+            """Drags the slider's handle (where its value puts it on the range the dock gives
+            it) to `fraction` of its width."""
             slider = self.screen.wait_name(name)
             x, y, w, h = self.screen.extents(slider)
             before = self.screen.value(slider)
-            low = self.screen.value(slider, "MinimumValue")
-            high = self.screen.value(slider, "MaximumValue")
             start_x = x + round(w * (before - low) / (high - low))
             seen = []
 
@@ -392,9 +399,9 @@ class Journeys:
             require(on_step(seen[0]), f"{name} is on a step while dragged: {seen[0]!r}")
             return seen[0]
 
-        tempo = drag("Tempo", 0.537, lambda v: v == round(v))
+        tempo = drag("Tempo", 80, 175, 0.537, lambda v: v == round(v))
         self.screen.wait_name(f"{int(tempo)} BPM")
-        haze = drag("Haze", 0.313, lambda v: abs(v * 20 - round(v * 20)) < 1e-9)
+        haze = drag("Haze", 0.2, 1.0, 0.313, lambda v: abs(v * 20 - round(v * 20)) < 1e-9)
         self.screen.wait_name(f"Haze {round(haze * 100)}%")
         self.keys_still_act()
 
