@@ -11,7 +11,6 @@
 #include "livesync/OrvaneBonjourBridge.h"
 #include "portfolio/OrvaneAppID.h"
 #include "ui/KitMetaTypes.h"
-#include "workspace/OrvaneCloudWorkspaceSync.h"
 
 namespace {
 
@@ -43,7 +42,8 @@ void playFoley(SoundFab3FoleyCue cue) {
 TarvelStore::TarvelStore(QObject* parent)
     : QObject(parent),
       bridge_(new OrvaneBonjourBridge(this)),
-      statusBanner_(fromStd(initialBanner)) {}
+      statusBanner_(fromStd(initialBanner)),
+      workspace_(std::make_unique<OrvaneWorkspaceWriter>(OrvaneAppID::halvory)) {}
 
 TarvelStore::~TarvelStore() = default;
 
@@ -124,6 +124,16 @@ float TarvelStore::beatPulse01() const {
     return s * s * s * s;
 }
 
+void TarvelStore::slideTempo(double bpm) {
+    setBpm(std::clamp(std::round(bpm), 80.0, 175.0));
+}
+
+void TarvelStore::slideHaze(double haze) {
+    // Twentieths divided out, not steps added up: 0.2 + 9 x 0.05 is 0.6499999999999999, which
+    // the dock would show as 64 %.
+    setHazeDensity(std::clamp(std::round(haze * 20.0), 4.0, 20.0) / 20.0);
+}
+
 void TarvelStore::step(float dt) {
     float d = dt;
     if (std::isnan(dt) || dt >= 0.033f)
@@ -194,8 +204,7 @@ Orvane3DBlueprint TarvelStore::makeBlueprint() {
         1, BlueprintSceneKind::defenseArena, "Tarvel · " + preset, preset,
         {{"subPairs", static_cast<double>(subStackPairs_)}, {"bpm", bpm_}, {"haze", hazeDensity_}},
         {{"bonjour", bonjourSyncActive_}}, {});
-    OrvaneCloudWorkspaceSync sync(OrvaneAppID::halvory);
-    (void)sync.saveBlueprint("stage_latest", blueprint);
+    workspace_->saveBlueprint("stage_latest", blueprint);
     return blueprint;
 }
 

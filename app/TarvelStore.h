@@ -4,11 +4,13 @@
 #include <QObject>
 #include <QString>
 #include <cstdint>
+#include <memory>
 
 #include "StageLightingCue.h"
 #include "blueprint/Orvane3DBlueprint.h"
 #include "livesync/OrvaneBonjourBridge.h"
 #include "voice/VoiceCommandResolution.h"
+#include "workspace/OrvaneWorkspaceWriter.h"
 
 class QQmlEngine;
 class QJSEngine;
@@ -78,6 +80,11 @@ public:
     // The beat pulse in 0...1 from bpm and simTime, in single precision.
     [[nodiscard]] float beatPulse01() const;
 
+    // The tempo and haze sliders' writes: the value on the slider's step (a whole BPM within
+    // 80...175; haze in steps of 0.05 within 0.2...1.0), assigned like any other.
+    Q_INVOKABLE void slideTempo(double bpm);
+    Q_INVOKABLE void slideHaze(double haze);
+
     // Advances simTime by the frame's duration clamped to 0.004...0.033 s (not-a-number: 0.033).
     Q_INVOKABLE void step(float dt);
     void selectCue(StageLightingCue cue);
@@ -86,8 +93,11 @@ public:
     Q_INVOKABLE void spawnSubStackPair();
     Q_INVOKABLE void toggleBonjourSync();
     void handleVoice(const VoiceCommandResolution& command);
-    // The current rig as a blueprint, also saved as the workspace's "stage_latest".
+    // The current rig as a blueprint, also saved as the workspace's "stage_latest". The save is
+    // written by the workspace's writer thread; this returns at once.
     [[nodiscard]] Orvane3DBlueprint makeBlueprint();
+    // The writer of the saves; flush() it to wait for them.
+    [[nodiscard]] OrvaneWorkspaceWriter& workspace() { return *workspace_; }
     void applyBlueprint(const Orvane3DBlueprint& blueprint);
 
     // The kit's control pill hands blueprints and voice commands through QML as opaque values.
@@ -118,4 +128,5 @@ private:
     OrvaneBonjourBridge* bridge_;
     float simTime_ = 0.0f;
     QString statusBanner_;
+    std::unique_ptr<OrvaneWorkspaceWriter> workspace_;
 };

@@ -4,8 +4,9 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Tarvel
 
-// Cue and stack buttons over the tempo and haze sliders. The sliders write the store directly:
-// no banner, sound or broadcast.
+// Cue and stack buttons over the tempo and haze sliders. The sliders write the store directly (no
+// banner, sound or broadcast), always on their steps, also while dragged: a tempo of 131.58 would
+// otherwise travel in share codes and live sync.
 GlassPanel {
     radius: 20
     implicitHeight: column.implicitHeight + 24
@@ -66,12 +67,13 @@ GlassPanel {
                 from: 80
                 to: 175
                 stepSize: 1
+                snapMode: Slider.SnapAlways
                 value: TarvelStore.bpm
                 focusPolicy: Qt.NoFocus
                 Material.accent: StageColors.cyan
                 Accessible.name: "Tempo"
                 Layout.fillWidth: true
-                onMoved: TarvelStore.bpm = value
+                onMoved: TarvelStore.slideTempo(value)
             }
             Value {
                 objectName: "hazeReading"
@@ -84,12 +86,13 @@ GlassPanel {
                 from: 0.2
                 to: 1.0
                 stepSize: 0.05
+                snapMode: Slider.SnapAlways
                 value: TarvelStore.hazeDensity
                 focusPolicy: Qt.NoFocus
                 Material.accent: StageColors.pink
                 Accessible.name: "Haze"
                 Layout.fillWidth: true
-                onMoved: TarvelStore.hazeDensity = value
+                onMoved: TarvelStore.slideHaze(value)
             }
         }
     }

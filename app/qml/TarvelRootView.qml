@@ -4,8 +4,9 @@ import QtQuick3D
 import Orvane.Kit
 import Tarvel
 
-// The live stage under the controls: top bar, readings row, and the dock at the bottom. Key
-// presses that reach the view go through the window's key router.
+// The live stage under the controls: top bar, readings row, and the dock at the bottom. The
+// window's key router hears every key press of the window, wherever the focus is, unless a text
+// field is being typed into.
 Item {
     id: root
     focus: true
@@ -13,15 +14,19 @@ Item {
     readonly property alias pill: pill
     readonly property alias sceneView: stage
 
-    TarvelKeyRouter { id: keyRouter }
-    // Another window on the same rig.
+    TarvelKeyRouter {
+        id: keyRouter
+        window: root.Window.window
+    }
+    // Another window on the same rig, and closing this one (the last one ends the application).
     Shortcut {
         sequence: StandardKey.New
         onActivated: TarvelWindows.openWindow()
     }
-    Keys.onPressed: (event) => { event.accepted = keyRouter.keyDown(event.text, event.isAutoRepeat) }
-    Keys.onReleased: (event) => { if (!event.isAutoRepeat) keyRouter.keyUp(event.text) }
-    onActiveFocusChanged: if (!activeFocus) keyRouter.focusLost()
+    Shortcut {
+        sequence: StandardKey.Close
+        onActivated: root.Window.window.close()
+    }
 
     // Declared before its View3D so that it, and the mirror of the stage it keeps in the view,
     // are destroyed first.
@@ -43,37 +48,31 @@ Item {
         Accessible.role: Accessible.Graphic
     }
 
-    // Left drag orbits, right drag (or shift-drag) pans, the wheel zooms, a double click resets.
-    DragHandler {
-        id: orbitDrag
-        target: null
-        acceptedButtons: Qt.LeftButton
-        acceptedModifiers: Qt.NoModifier
+    // The pointer on the stage itself: left drag orbits, right drag (or shift-drag) pans, the
+    // wheel zooms, a double click resets the view. Items, not pointer handlers, so that what a
+    // control above takes (a click on a dock button, a drag of a slider) never reaches the stage:
+    // handlers lower down would still see those presses.
+    MouseArea {
+        id: stageInput
+        objectName: "stageInput"
+        anchors.fill: parent
+        acceptedButtons: Qt.LeftButton | Qt.RightButton
         property point last
-        onActiveChanged: last = centroid.position
-        onCentroidChanged: if (active) { stage.orbit(centroid.position.x - last.x, centroid.position.y - last.y); last = centroid.position }
-    }
-    DragHandler {
-        target: null
-        acceptedButtons: Qt.RightButton | Qt.LeftButton
-        acceptedModifiers: Qt.ShiftModifier
-        property point last
-        onActiveChanged: last = centroid.position
-        onCentroidChanged: if (active) { stage.pan(centroid.position.x - last.x, centroid.position.y - last.y); last = centroid.position }
-    }
-    DragHandler {
-        target: null
-        acceptedButtons: Qt.RightButton
-        property point last
-        onActiveChanged: last = centroid.position
-        onCentroidChanged: if (active) { stage.pan(centroid.position.x - last.x, centroid.position.y - last.y); last = centroid.position }
-    }
-    WheelHandler {
-        target: null
-        onWheel: (event) => stage.zoom(event.angleDelta.y / 120)
-    }
-    TapHandler {
-        onDoubleTapped: stage.resetCamera()
+        property bool panning: false
+        onPressed: (mouse) => {
+            last = Qt.point(mouse.x, mouse.y)
+            panning = mouse.button === Qt.RightButton || (mouse.modifiers & Qt.ShiftModifier)
+        }
+        onPositionChanged: (mouse) => {
+            const dx = mouse.x - last.x, dy = mouse.y - last.y
+            last = Qt.point(mouse.x, mouse.y)
+            if (panning)
+                stage.pan(dx, dy)
+            else
+                stage.orbit(dx, dy)
+        }
+        onWheel: (wheel) => stage.zoom(wheel.angleDelta.y / 120)
+        onDoubleClicked: (mouse) => { if (mouse.button === Qt.LeftButton) stage.resetCamera() }
     }
 
     ColumnLayout {
@@ -100,6 +99,9 @@ Item {
                 makeBlueprint: function() { return TarvelStore.blueprint() }
                 onImportBlueprint: function(blueprint) { TarvelStore.applyBlueprintValue(blueprint) }
                 onVoiceCommand: function(command) { TarvelStore.handleVoiceValue(command) }
+                // The reel shows the user's own rig: the live stage as it renders when the
+                // render starts, without the controls over it.
+                captureSnapshot: function() { return view3d }
             }
         }
         Item { Layout.fillHeight: true }

@@ -191,6 +191,7 @@ TEST(TarvelStore, MakeBlueprintDescribesTheRigAndSavesItAsStageLatest) {
               (std::map<std::string, double>{{"subPairs", 2.0}, {"bpm", 128.0}, {"haze", 0.68}}));
     EXPECT_EQ(blueprint.flags(), (std::map<std::string, bool>{{"bonjour", false}}));
     EXPECT_TRUE(blueprint.nodes().empty());
+    store.workspace().flush();
     const auto saved = savedStageLatest();
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->toJSON(), blueprint.toJSON());
@@ -203,6 +204,30 @@ TEST(TarvelStore, MakeBlueprintDescribesTheRigAndSavesItAsStageLatest) {
     EXPECT_EQ(store.hazeDensity(), 0.68);
     EXPECT_EQ(changes.count(), 0);
     EXPECT_EQ(store.statusBanner(), QStringLiteral("Synced Stage Rig: Tarvel · Electric Festival"));
+}
+
+TEST(TarvelStore, SlidersWriteOnlyTheirSteps) {
+    TarvelStore store{nullptr};
+    const struct {
+        double dragged;
+        double bpm;
+    } tempos[] = {{131.58, 132}, {131.49, 131}, {80.2, 80}, {79.0, 80}, {175.4, 175}, {300, 175}};
+    for (const auto& c : tempos) {
+        store.slideTempo(c.dragged);
+        EXPECT_EQ(store.bpm(), c.bpm) << c.dragged;
+    }
+    // Every haze step lands exactly on its twentieth, so the dock shows its whole percent,
+    // whatever error the slider's own arithmetic brought along.
+    for (int k = 4; k <= 20; ++k) {
+        const double dragged = 0.2 + (k - 4) * 0.05 + (k % 2 == 0 ? 0.004 : -0.004);
+        store.slideHaze(dragged);
+        EXPECT_EQ(store.hazeDensity(), k / 20.0) << dragged;
+        EXPECT_EQ(std::trunc(store.hazeDensity() * 100), 5 * k) << dragged;
+    }
+    store.slideHaze(0.0);
+    EXPECT_EQ(store.hazeDensity(), 0.2);
+    store.slideHaze(1.7);
+    EXPECT_EQ(store.hazeDensity(), 1.0);
 }
 
 TEST(TarvelStore, VoiceActionsMapExactly) {

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "KitQuickTestSupport.h"
+#include "TarvelStore.h"
 #include "blueprint/OrvaneUGCShareCodec.h"
 #include "workspace/OrvaneCloudWorkspaceSync.h"
 
@@ -41,6 +42,7 @@ public:
     }
     // The title of the blueprint the workspace holds as "stage_latest", empty when none.
     Q_INVOKABLE QString savedStageLatestTitle() const {
+        TarvelStore::shared().workspace().flush();
         const auto ledger = OrvaneCloudWorkspaceSync(OrvaneAppID::halvory).currentLedger();
         const auto it = ledger.savedBlueprintsByID.find("stage_latest");
         if (it == ledger.savedBlueprintsByID.end()) return {};

@@ -48,6 +48,7 @@ AbstractButton {
             }
             Text {
                 text: button.text
+                textFormat: Text.PlainText
                 color: button.inkColor
                 font.pixelSize: button.fontSize
                 font.bold: button.bold

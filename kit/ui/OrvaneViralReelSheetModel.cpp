@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QQuickItem>
 #include <cstring>
 
 #include "foley/OrvaneSoundFab3Foley.h"
@@ -77,14 +78,34 @@ QString OrvaneViralReelSheetModel::receiptPath() const {
 }
 
 void OrvaneViralReelSheetModel::exportNow(const QVariant& snapshot) {
-    if (job_ || receipt_) return;
+    if (isExporting() || receipt_) return;
     errorText_.clear();
     framesDone_ = 0;
+    auto* item = qobject_cast<QQuickItem*>(snapshot.value<QObject*>());
+    if (item != nullptr) pendingGrab_ = item->grabToImage();
+    if (pendingGrab_ == nullptr) {
+        start(snapshotFrom(snapshot));
+        return;
+    }
+    // The picture is the item's next frame; the render starts once it is there.
+    connect(pendingGrab_.data(), &QQuickItemGrabResult::ready, this, [this] {
+        const QImage image = pendingGrab_->image();
+        pendingGrab_.reset();
+        start(snapshotFrom(image));
+    });
+    emit progressChanged();
+    emit stateChanged();
+}
+
+void OrvaneViralReelSheetModel::start(std::shared_ptr<const ReelSnapshotImage> snapshot) {
+    snapshotSize_ =
+        snapshot ? QSize(static_cast<int>(snapshot->width), static_cast<int>(snapshot->height))
+                 : QSize(0, 0);
     ViralClipExportRequest request;
     request.title = appName_.toStdString();
     request.subtitle = subtitle_.toStdString();
     request.accentRGB = reelAccent;
-    request.sourceSnapshot = snapshotFrom(snapshot);
+    request.sourceSnapshot = std::move(snapshot);
     request.width = reelWidth;
     request.height = reelHeight;
     request.fps = reelFps;

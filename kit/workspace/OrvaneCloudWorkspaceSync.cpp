@@ -24,6 +24,18 @@ std::optional<UniversalWorkspaceLedger> mergeStored(const std::optional<std::str
 
 }  // namespace
 
+std::string_view describe(WorkspaceSaveFailure failure) {
+    switch (failure) {
+        case WorkspaceSaveFailure::invalidBlueprint:
+            return "the blueprint is not valid for sharing";
+        case WorkspaceSaveFailure::unencodableLedger:
+            return "the merged workspace ledger cannot be encoded";
+        case WorkspaceSaveFailure::storeWriteFailed:
+            return "the preferences or cloud store could not be written";
+    }
+    return "unknown failure";
+}
+
 OrvaneCloudWorkspaceSync::OrvaneCloudWorkspaceSync(OrvaneAppID appID)
     : OrvaneCloudWorkspaceSync(appID, orvane::platform::localPreferencesStore(),
                                orvane::platform::cloudKeyValueStore()) {}
@@ -56,8 +68,13 @@ UniversalWorkspaceLedger OrvaneCloudWorkspaceSync::emptyChange() const {
 
 UniversalWorkspaceLedger OrvaneCloudWorkspaceSync::saveBlueprint(
     std::string_view id, const Orvane3DBlueprint& blueprint) {
+    return trySaveBlueprint(id, blueprint).ledger;
+}
+
+OrvaneCloudWorkspaceSync::SaveResult OrvaneCloudWorkspaceSync::trySaveBlueprint(
+    std::string_view id, const Orvane3DBlueprint& blueprint) {
     const auto package = OrvaneUGCShareCodec::encode(blueprint);
-    if (!package.isValid) return currentLedger();
+    if (!package.isValid) return {currentLedger(), WorkspaceSaveFailure::invalidBlueprint};
     auto change = emptyChange();
     change.savedBlueprintsByID.emplace(id, package.shareCode);
     return mergeAndPersist(change);
@@ -67,10 +84,10 @@ UniversalWorkspaceLedger OrvaneCloudWorkspaceSync::recordHighScore(std::string_v
                                                                    std::int64_t value) {
     auto change = emptyChange();
     change.highScores.emplace(key, value);
-    return mergeAndPersist(change);
+    return mergeAndPersist(change).ledger;
 }
 
-UniversalWorkspaceLedger OrvaneCloudWorkspaceSync::mergeAndPersist(
+OrvaneCloudWorkspaceSync::SaveResult OrvaneCloudWorkspaceSync::mergeAndPersist(
     const UniversalWorkspaceLedger& change) {
     std::optional<UniversalWorkspaceLedger> before;
     {
@@ -83,7 +100,7 @@ UniversalWorkspaceLedger OrvaneCloudWorkspaceSync::mergeAndPersist(
     // the held ledger carries no clock per id, so merging it last with the change's fresh clock
     // would let its stale ids overwrite ids another process saved since this one was loaded.
     std::optional<UniversalWorkspaceLedger> written;
-    orvane::platform::updateTogether(
+    const bool bothWritten = orvane::platform::updateTogether(
         local_, cloud_, key_,
         [&](const std::optional<std::string>& inLocal,
             const std::optional<std::string>& inCloud) -> std::optional<std::string> {
@@ -98,5 +115,10 @@ UniversalWorkspaceLedger OrvaneCloudWorkspaceSync::mergeAndPersist(
 
     std::lock_guard guard(lock_);
     if (written) ledger_ = UniversalWorkspaceLedger::mergeCRDT(ledger_, *written);
-    return ledger_;
+    std::optional<WorkspaceSaveFailure> failure;
+    if (!written)
+        failure = WorkspaceSaveFailure::unencodableLedger;
+    else if (!bothWritten)
+        failure = WorkspaceSaveFailure::storeWriteFailed;
+    return {ledger_, failure};
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -9,6 +10,15 @@
 #include "portfolio/OrvaneAppID.h"
 #include "store/KeyValueStore.h"
 #include "workspace/UniversalWorkspaceLedger.h"
+
+// Why a workspace save left the stores as they were.
+enum class WorkspaceSaveFailure {
+    invalidBlueprint,   // the share-code codec refused the blueprint
+    unencodableLedger,  // the merged ledger has no JSON form
+    storeWriteFailed,   // a store could not be written (the store logs the system's reason)
+};
+// The failure's one-line text, e.g. "the blueprint is not valid for sharing".
+[[nodiscard]] std::string_view describe(WorkspaceSaveFailure failure);
 
 // One application's workspace ledger, kept in the local preferences store and the cloud store
 // under "com.orvane.workspace_crdt." + the identity's raw value, and reconciled by merging.
@@ -34,10 +44,19 @@ public:
 
     [[nodiscard]] UniversalWorkspaceLedger currentLedger() const;
 
+    // A save's outcome: the held ledger afterwards and, when the stores were left as they were,
+    // why.
+    struct SaveResult {
+        UniversalWorkspaceLedger ledger;
+        std::optional<WorkspaceSaveFailure> failure;
+    };
+
     // Saves the blueprint's share code under `id` when the blueprint is valid (see
     // OrvaneUGCShareCodec::encode); an invalid one is not saved and nothing is written. Returns
     // the held ledger afterwards.
     UniversalWorkspaceLedger saveBlueprint(std::string_view id, const Orvane3DBlueprint& blueprint);
+    // saveBlueprint, telling also whether and why the save failed.
+    SaveResult trySaveBlueprint(std::string_view id, const Orvane3DBlueprint& blueprint);
     // Merges `value` as a score under `key` (the larger score is kept) and returns the ledger.
     UniversalWorkspaceLedger recordHighScore(std::string_view key, std::int64_t value);
 
@@ -45,7 +64,7 @@ private:
     [[nodiscard]] static UniversalWorkspaceLedger load(const orvane::platform::KeyValueStore& local,
                                                        const orvane::platform::KeyValueStore& cloud,
                                                        const std::string& key, OrvaneAppID appID);
-    UniversalWorkspaceLedger mergeAndPersist(const UniversalWorkspaceLedger& change);
+    SaveResult mergeAndPersist(const UniversalWorkspaceLedger& change);
     [[nodiscard]] UniversalWorkspaceLedger emptyChange() const;
 
     OrvaneAppID appID_;

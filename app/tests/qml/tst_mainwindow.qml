@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import Orvane.Kit
 import Tarvel
 import TarvelTest
 
@@ -22,6 +23,9 @@ TestCase {
     // window.
     function initTestCase() {
         view = rootViewComponent.createObject(testCase.parent)  // the test case item is invisible
+        // The hub sheet's catalog fetch stays on this machine: nothing listens there, so the
+        // sheet shows the built-in catalog.
+        OrvaneLiveOps.endpoint = "http://127.0.0.1:9/api/liveops-catalog.json"
     }
     function cleanupTestCase() {
         view.visible = false
@@ -181,5 +185,160 @@ TestCase {
         verify(!TarvelStore.bonjourSyncActive)
         compare(button.text, "Mac↔iPad")
         compare(named("statusBanner").text, "Local Wi-Fi Hot-Reload Paused")
+    }
+
+    function framesPass(count) {
+        const frames = view.sceneView.frameCount
+        tryVerify(() => view.sceneView.frameCount > frames + count, 20000, "the stage renders")
+    }
+
+    function pillSheet(name) {
+        return { voice: view.pill.voiceSheet, reel: view.pill.reelSheet,
+                 share: view.pill.shareSheet, ecosystem: view.pill.ecosystemSheet,
+                 studioPass: view.pill.studioPassSheet }[name]
+    }
+
+    // Wherever a click or a sheet left the focus, the rig's keys act: after a pill button opened
+    // a sheet and Done or Escape closed it, and after a dock button and a slider were used.
+    function test_keysActWhereverTheFocusWent() {
+        let pairs = TarvelStore.subStackPairs
+        const spaceSpawns = (after) => {
+            verify(TestDesktop.press(view, Qt.Key_Space, " ", false), "space handled " + after)
+            TestDesktop.release(view, Qt.Key_Space, " ")
+            pairs = pairs >= 4 ? 1 : pairs + 1
+            compare(TarvelStore.subStackPairs, pairs, "space spawns " + after)
+            wait(160)  // beyond the router's debounce
+        }
+        for (const name of ["voice", "reel", "share", "ecosystem", "studioPass"]) {
+            for (const close of ["Done", "Escape"]) {
+                const sheet = pillSheet(name)
+                mouseClick(named("pill:" + name))
+                tryCompare(sheet, "opened", true)
+                spaceSpawns("while the " + name + " sheet is open")
+                if (close === "Done")
+                    mouseClick(findChild(sheet.contentItem, "doneButton"))
+                else
+                    keyClick(Qt.Key_Escape)
+                tryCompare(sheet, "visible", false)
+                spaceSpawns("after " + close + " closed the " + name + " sheet")
+            }
+        }
+        mouseClick(named("cueButton1"))
+        spaceSpawns("after a dock button")
+        const slider = named("hazeSlider")
+        mouseDrag(slider, slider.width / 2, slider.height / 2, slider.width / 5, 0)
+        spaceSpawns("after a slider drag")
+        verify(TestDesktop.press(view, Qt.Key_3, "3", false))
+        TestDesktop.release(view, Qt.Key_3, "3")
+        compare(TarvelStore.cueName, "Ultraviolet Club")
+    }
+
+    // What is typed into a sheet's text field is the field's, never the rig's.
+    function test_typingInTheImportFieldNeverReachesTheRig() {
+        const sheet = view.pill.shareSheet
+        mouseClick(named("pill:share"))
+        tryCompare(sheet, "opened", true)
+        // The field is clicked once the sheet stands at its large size, with the field in view.
+        sheet.setDetent("large")
+        tryCompare(sheet, "height", Math.min(sheet.hostHeight - 8, sheet.detentHeight))
+        const field = findChild(sheet.contentItem, "importField")
+        mouseClick(field)
+        tryVerify(() => field.activeFocus)
+        for (const [key, text] of [[Qt.Key_1, "1"], [Qt.Key_Space, " "], [Qt.Key_2, "2"],
+                                   [Qt.Key_3, "3"]]) {
+            verify(TestDesktop.press(view, key, text, false), "the field takes " + text)
+            TestDesktop.release(view, key, text)
+        }
+        compare(field.text, "1 23")
+        compare(TarvelStore.subStackPairs, 2)
+        compare(TarvelStore.cueName, "Electric Festival")
+        keyClick(Qt.Key_Escape)
+        tryCompare(sheet, "visible", false)
+        pressKey(Qt.Key_Space, " ")
+        compare(TarvelStore.subStackPairs, 3)
+    }
+
+    // A double click resets the view only on the stage itself: not on a dock button, not on the
+    // glass of a panel.
+    function test_onlyADoubleClickOnTheStageResetsTheView() {
+        const camera = () => {
+            const at = view.sceneView.view3D.camera.scenePosition
+            return Qt.vector3d(at.x, at.y, at.z)  // a copy, not a view of the live property
+        }
+        view.sceneView.resetCamera()
+        framesPass(1)
+        const home = camera()
+        mouseDrag(named("stageInput"), 500, 400, 120, 40)
+        framesPass(1)
+        verify(!camera().fuzzyEquals(home, 0.01), "the drag orbits the view")
+        for (const target of ["cueButton1", "subsButton", "tempoReading", "peakReading"]) {
+            mouseDoubleClickSequence(named(target))
+            framesPass(1)
+            verify(!camera().fuzzyEquals(home, 0.01), "a double click on " + target)
+        }
+        mouseDoubleClickSequence(named("stageInput"), 500, 400)
+        framesPass(1)
+        verify(camera().fuzzyEquals(home, 0.01), "a double click on the stage resets the view")
+    }
+
+    // The sliders write their steps while dragged, not where the pointer happens to be: whole
+    // BPM, haze in exact twentieths (which the dock shows as their whole percent).
+    function test_slidersStayOnTheirStepsWhileDragged() {
+        for (const [name, read] of [["tempoSlider", () => TarvelStore.bpm],
+                                    ["hazeSlider", () => TarvelStore.hazeDensity]]) {
+            const slider = named(name)
+            const y = slider.height / 2
+            mousePress(slider, slider.leftPadding + 2, y)
+            let moves = 0
+            for (let x = slider.leftPadding + 5; x < slider.width * 0.9; x += 7.3) {
+                mouseMove(slider, x, y)
+                const value = read()
+                if (name === "tempoSlider")
+                    compare(value, Math.round(value), "whole BPM while dragged")
+                else
+                    compare(value, Math.round(value * 20) / 20, "haze steps while dragged")
+                ++moves
+            }
+            mouseRelease(slider, slider.width * 0.9, y)
+            verify(moves > 20)
+        }
+        compare(named("tempoReading").text, TarvelStore.bpm + " BPM")
+        compare(named("hazeReading").text,
+                "Haze " + 5 * Math.round(TarvelStore.hazeDensity * 20) + "%")
+    }
+
+    TextMetrics { id: plainMetrics }
+
+    // Texts from outside (a peer's title in the banner, say) show as the characters they are:
+    // markup is neither rendered nor followed. Every text of the window and of every sheet is
+    // plain.
+    function test_markupFromOutsideShowsAsTyped() {
+        const title = "<font size=7>Big</font><img src=\"http://127.0.0.1:9/x.png\"><b>rig</b>"
+        TarvelStore.statusBanner = "Synced Stage Rig: " + title
+        const banner = named("statusBanner")
+        plainMetrics.font = banner.font
+        plainMetrics.text = banner.text
+        fuzzyCompare(banner.implicitWidth, plainMetrics.advanceWidth, 1)
+
+        const notPlain = []
+        const walk = (item, where) => {
+            // A text field's placeholder is the kit's own words, drawn by the control's style.
+            const placeholder = item.parent && item.parent.placeholderText === item.text
+            if (item.textFormat !== undefined && item.elide !== undefined && !placeholder
+                    && item.textFormat !== Text.PlainText && item.text !== "")
+                notPlain.push(where + ": " + item.text)
+            for (let i = 0; i < item.children.length; ++i)
+                walk(item.children[i], where)
+        }
+        walk(view, "window")
+        for (const name of ["voice", "reel", "share", "ecosystem", "studioPass"]) {
+            const sheet = pillSheet(name)
+            mouseClick(named("pill:" + name))
+            tryCompare(sheet, "opened", true)
+            walk(sheet.contentItem, name)
+            keyClick(Qt.Key_Escape)
+            tryCompare(sheet, "visible", false)
+        }
+        compare(notPlain, [])
     }
 }

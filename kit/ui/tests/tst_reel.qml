@@ -4,9 +4,37 @@ import QtTest
 TestHostWindow {
     id: root
 
+    Component {
+        id: pictureComponent
+        Rectangle { color: "#7a1fd0" }
+    }
+
     TestCase {
         name: "ReelSheet"
         when: windowShown
+
+        // A host that gives an item (a live 3D view cannot be read back at once) has its next
+        // rendered frame made the reel's picture; the sheet counts as rendering meanwhile.
+        function test_anItemSnapshotIsPicturedAsItRendersNext() {
+            const picture = pictureComponent.createObject(root, { width: 320, height: 180 })
+            root.pill.captureSnapshot = function() { return picture }
+            mouseClick(root.find(root.pill, "pill:reel"))
+            tryCompare(root.pill.reelSheet, "opened", true)
+            const sheet = root.pill.reelSheet.contentItemLoaded
+            const render = root.reveal(sheet, "renderButton")
+            mouseClick(render)
+            verify(sheet.model.isExporting, "rendering from the press on")
+            verify(!render.enabled)
+            tryVerify(() => sheet.model.snapshotSize.width === 320
+                            && sheet.model.snapshotSize.height === 180, 20000,
+                      "the reel is made over the item's picture")
+            tryCompare(sheet.model, "hasReceipt", true, 300000)
+            compare(sheet.model.errorText, "")
+            keyClick(Qt.Key_Escape)
+            tryCompare(root.pill.reelSheet, "visible", false)
+            root.pill.captureSnapshot = null
+            picture.destroy()
+        }
 
         function test_rendersTheReelWithProgressThenShowsTheReceipt() {
             mouseClick(root.find(root.pill, "pill:reel"))
@@ -28,6 +56,7 @@ TestHostWindow {
 
             const confirm = root.desktop.foleyCursor("uiGlassConfirm")
             tryCompare(sheet.model, "hasReceipt", true, 300000)
+            verify(sheet.model.snapshotSize.width === 0, "without a picture: the abstract backdrop")
             verify(root.desktop.foleyCursor("uiGlassConfirm") !== confirm, "finished cue")
             verify(root.find(sheet, "receiptPanel").visible)
             verify(!render.visible)
