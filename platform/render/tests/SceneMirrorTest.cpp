@@ -13,6 +13,7 @@
 #include <memory>
 #include <numbers>
 
+#include "RenderTestDisplay.h"
 #include "models/GltfModelLoader.h"
 #include "realism/OrvaneSceneKitRealism.h"
 #include "render/SceneMirror.h"
@@ -82,18 +83,9 @@ std::shared_ptr<Node> shapeNode(Vec3 position, std::variant<Box, Cone, Mesh> sha
 // the display's OpenGL (Mesa llvmpipe under Xvfb in CI).
 class SceneMirrorTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        if (qEnvironmentVariableIsEmpty("DISPLAY")) return;
-        static int argc = 1;
-        static char name[] = "orvane_platform_render_tests";
-        static char* argv[] = {name, nullptr};
-        qputenv("QT_QPA_PLATFORM", "xcb");
-        qputenv("QSG_RHI_BACKEND", "opengl");
-        app_ = new QGuiApplication(argc, argv);
-    }
-
     void SetUp() override {
-        if (app_ == nullptr) GTEST_SKIP() << "no display: run under scripts/with-xvfb";
+        ASSERT_NE(orvane::render::test::displayApplication(), nullptr)
+            << orvane::render::test::noDisplay;
         engine_ = std::make_unique<QQmlEngine>();
         QQmlComponent component(engine_.get());
         component.setData("import QtQuick3D\nView3D {}", QUrl());
@@ -172,7 +164,6 @@ protected:
         return image;
     }
 
-    static inline QGuiApplication* app_ = nullptr;
     std::unique_ptr<QQmlEngine> engine_;
     std::unique_ptr<QQuickWindow> window_;
     std::unique_ptr<QQuickItem> view_;
