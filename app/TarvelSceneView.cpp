@@ -76,6 +76,10 @@ void TarvelSceneView::setBeamsVisible(bool visible) {
     if (changed) emit beamsVisibleChanged();
 }
 
+void TarvelSceneView::setSoftwareLook(bool software) {
+    if (mirror_) mirror_->setSoftwareLook(software);
+}
+
 void TarvelSceneView::orbit(double dx, double dy) {
     if (orbit_) orbit_->orbit(dx, dy);
 }

@@ -40,6 +40,9 @@ public:
     [[nodiscard]] bool beamsVisible() const { return beamsVisible_; }
     // Hides the six beams (for measuring what they cost); the rig itself is unchanged.
     void setBeamsVisible(bool visible);
+    // Draws the stage as for a software rasteriser or as for hardware, whatever renders it (for
+    // measuring what each look costs).
+    void setSoftwareLook(bool software);
     // Frames this view has ticked.
     [[nodiscard]] int frameCount() const { return frameCount_; }
     // Whether this view is the one that advances the shared store's time.

@@ -8,6 +8,8 @@
 #include <QImage>
 #include <QLoggingCategory>
 #include <QMetaEnum>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QPointer>
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -16,10 +18,12 @@
 #include <QQmlProperty>
 #include <QQuaternion>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QVector4D>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <map>
 #include <optional>
@@ -63,6 +67,22 @@ QColor toQColor(const Color& c) {
 QVector4D toVector(const Color& c) {
     return {static_cast<float>(c.r), static_cast<float>(c.g), static_cast<float>(c.b),
             static_cast<float>(c.a)};
+}
+
+// Whether the current OpenGL context draws on the CPU. Mesa's software rasterisers and the Windows
+// fallback renderer name themselves so.
+bool softwareRasterizer() {
+    QOpenGLContext* context = QOpenGLContext::currentContext();
+    if (!context) return false;
+    const auto* renderer =
+        reinterpret_cast<const char*>(context->functions()->glGetString(GL_RENDERER));
+    if (!renderer) return false;
+    const QString name = QString::fromLatin1(renderer).toLower();
+    for (const char* software :
+         {"llvmpipe", "softpipe", "software rasterizer", "swr", "lavapipe", "gdi generic"}) {
+        if (name.contains(QLatin1String(software))) return true;
+    }
+    return false;
 }
 
 enum class MaterialKind { principled, unlit, beam, surfaceModifier };
@@ -172,6 +192,50 @@ struct SceneMirror::Impl {
     std::optional<Color> background;
     QPointer<QObject> viewCamera;
     bool structureChanged = false;
+    // Until the renderer has named itself the stage is drawn as a software rasteriser affords:
+    // the first frame comes soonest that way, and hardware gets its full look from the next.
+    bool software = true;
+    std::optional<bool> profileApplied;
+    // The render thread's answer: 0 not yet, 1 software, 2 hardware.
+    std::shared_ptr<std::atomic<int>> rasterizer = std::make_shared<std::atomic<int>>(0);
+    QMetaObject::Connection probe;
+    QMetaObject::Connection windowWatch;
+
+    // Asks the render thread of the view's window, on its next frame, what draws it.
+    void probeRasterizer() {
+        QObject::disconnect(probe);
+        QQuickWindow* window = view ? view->window() : nullptr;
+        if (!window || rasterizer->load() != 0) return;
+        probe = QObject::connect(
+            window, &QQuickWindow::beforeRendering, window,
+            [answer = rasterizer] {
+                if (answer->load() == 0) answer->store(softwareRasterizer() ? 1 : 2);
+            },
+            Qt::DirectConnection);
+    }
+
+    // The look a software rasteriser can afford (no shadow maps, no multisampling), or the full
+    // one.
+    void applyProfile() {
+        if (const int answer = rasterizer->load(); answer != 0) {
+            QObject::disconnect(probe);
+            software = answer == 1;
+        }
+        if (profileApplied == software) return;
+        profileApplied = software;
+        pushAllLights(*root);
+        if (auto* environment = view ? view->property("environment").value<QObject*>() : nullptr) {
+            // MSAA at high quality: four samples.
+            environment->setProperty("antialiasingMode", software ? 0 : 2);
+            environment->setProperty("antialiasingQuality", 1);
+        }
+    }
+
+    void pushAllLights(NodeMirror& mirror) {
+        if (mirror.lightSource) pushLight(mirror, true);
+        for (const auto& child : mirror.children)
+            pushAllLights(*child);
+    }
 
     QuickObject create(const QString& body, QQuick3DObject* parentItem) {
         const QString source = QStringLiteral("import QtQuick\nimport QtQuick3D\n") + body;
@@ -448,11 +512,12 @@ struct SceneMirror::Impl {
         pushLight(mirror);
     }
 
-    static void pushLight(NodeMirror& mirror) {
+    void pushLight(NodeMirror& mirror, bool force = false) const {
         const Light& light = *mirror.lightSource;
-        if (!mirror.light || (mirror.lightValues && mirror.lightValues->color == light.color &&
-                              mirror.lightValues->intensity == light.intensity &&
-                              mirror.lightValues->castsShadow == light.castsShadow))
+        if (!mirror.light ||
+            (!force && mirror.lightValues && mirror.lightValues->color == light.color &&
+             mirror.lightValues->intensity == light.intensity &&
+             mirror.lightValues->castsShadow == light.castsShadow))
             return;
         mirror.lightValues = light;
         QObject* object = mirror.light.get();
@@ -470,7 +535,10 @@ struct SceneMirror::Impl {
         }
         object->setProperty("color", toQColor(light.color));
         object->setProperty("brightness", std::max(level, 0.0));
-        object->setProperty("castsShadow", light.castsShadow);
+        // Shadow maps are drawn, blurred and sampled anew every frame; on a software rasteriser
+        // that costs more than the rest of the stage together, for shadows the dark stage barely
+        // shows.
+        object->setProperty("castsShadow", light.castsShadow && !software);
     }
 
     void attachCamera(NodeMirror& mirror) {
@@ -577,6 +645,7 @@ struct SceneMirror::Impl {
 
     void pushView() {
         if (!view) return;
+        applyProfile();
         if (background != scene.background) {
             background = scene.background;
             if (auto* environment = view->property("environment").value<QObject*>()) {
@@ -613,11 +682,16 @@ SceneMirror::SceneMirror(QQuickItem* view3D, const orvane::scene::Scene& scene)
     impl_->resourceHolder = impl_->create(QStringLiteral("Node {}"), sceneRoot);
     impl_->root = impl_->mirrorNode(scene.rootNode(), sceneRoot);
     impl_->structureChanged = true;
+    impl_->windowWatch = QObject::connect(view3D, &QQuickItem::windowChanged, view3D,
+                                          [impl = impl_.get()] { impl->probeRasterizer(); });
+    impl_->probeRasterizer();
     impl_->pushView();
 }
 
 SceneMirror::~SceneMirror() {
     if (!impl_) return;
+    QObject::disconnect(impl_->windowWatch);
+    QObject::disconnect(impl_->probe);
     if (impl_->view && impl_->viewCamera)
         QQmlProperty::write(impl_->view, QStringLiteral("camera"),
                             QVariant::fromValue<QObject*>(nullptr));
@@ -626,6 +700,11 @@ SceneMirror::~SceneMirror() {
     impl_->materials.clear();
     impl_->geometries.clear();
     impl_->resourceHolder.reset();
+}
+
+void SceneMirror::setSoftwareLook(bool software) {
+    QObject::disconnect(impl_->probe);
+    impl_->rasterizer->store(software ? 1 : 2);
 }
 
 void SceneMirror::push() {

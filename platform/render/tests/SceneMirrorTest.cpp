@@ -234,6 +234,23 @@ TEST_F(SceneMirrorTest, PushCarriesChangedValuesAndChildLists) {
     EXPECT_EQ(again, after);
 }
 
+// Under scripts/with-xvfb Mesa draws on the CPU: once the render thread has said so, the view
+// loses its multisampling (and lights their shadow maps); the hardware look brings it back.
+TEST_F(SceneMirrorTest, DrawsWhatTheRasterizerAffords) {
+    mirrorSmallScene();
+    auto* environment = view_->property("environment").value<QObject*>();
+    ASSERT_NE(environment, nullptr);
+    (void)render("profile-software");  // the render thread names the rasterizer
+    mirror_->push();
+    EXPECT_EQ(environment->property("antialiasingMode").toInt(), 0) << "no antialiasing";
+
+    mirror_->setSoftwareLook(false);
+    const QImage hardware = render("profile-hardware");
+    EXPECT_EQ(environment->property("antialiasingMode").toInt(), 2) << "multisampling";
+    EXPECT_EQ(environment->property("antialiasingQuality").toInt(), 1) << "4 samples";
+    EXPECT_TRUE(colourNear(hardware, {-1.5f, 0.9f, 0.4f}, QColor(230, 26, 26), 6));
+}
+
 // The stage as the application lays it out, with the generated prop models, a shadow-casting
 // key light, the bounce light and the weathered deck: everything the mirror must carry at once.
 TEST_F(SceneMirrorTest, RendersAStageWithLoadedModels) {
