@@ -27,6 +27,7 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -85,7 +86,7 @@ bool softwareRasterizer() {
     return false;
 }
 
-enum class MaterialKind { principled, unlit, beam, surfaceModifier };
+enum class MaterialKind { principled, unlit, beam, coneBeam, surfaceModifier };
 
 MaterialKind kindOf(const Material& material) {
     if (material.blendMode == BlendMode::add) return MaterialKind::beam;
@@ -187,6 +188,9 @@ struct SceneMirror::Impl {
     std::map<QString, std::unique_ptr<QQmlComponent>> components;
     QuickObject resourceHolder;  // scene parent of shared geometry, materials and textures
     std::unordered_map<const Material*, std::weak_ptr<MaterialMirror>> materials;
+    // Beams filling cones, one per material and cone shape: the shader needs the shape.
+    std::map<std::tuple<const Material*, float, float, float>, std::weak_ptr<MaterialMirror>>
+        coneBeams;
     std::unordered_map<const Geometry*, std::weak_ptr<GeometryMirror>> geometries;
     std::unique_ptr<NodeMirror> root;
     std::optional<Color> background;
@@ -297,7 +301,8 @@ struct SceneMirror::Impl {
         mirror->source = material;
         mirror->kind = kindOf(*material);
         switch (mirror->kind) {
-            case MaterialKind::beam: buildBeam(*mirror); break;
+            case MaterialKind::beam:
+            case MaterialKind::coneBeam: buildBeam(*mirror); break;
             case MaterialKind::surfaceModifier: buildSurfaceModifier(*mirror); break;
             case MaterialKind::principled:
             case MaterialKind::unlit: buildPrincipled(*mirror); break;
@@ -318,6 +323,42 @@ struct SceneMirror::Impl {
                 .arg(cullMode(m), depthDrawMode(m), shaderUrl(shaders::beamVertex(), ".vert"),
                      shaderUrl(shaders::beamFragment(), ".frag")),
             resourceHolder.get());
+    }
+
+    std::shared_ptr<MaterialMirror> mirrorConeBeam(const std::shared_ptr<Material>& material,
+                                                   const orvane::scene::Cone& cone) {
+        const auto key =
+            std::make_tuple(material.get(), cone.topRadius, cone.bottomRadius, cone.height);
+        if (const auto found = coneBeams.find(key); found != coneBeams.end()) {
+            if (auto live = found->second.lock()) return live;
+        }
+        auto mirror = std::make_shared<MaterialMirror>();
+        mirror->source = material;
+        mirror->kind = MaterialKind::coneBeam;
+        const double spread = cone.height > 0.0f
+                                  ? std::max(cone.bottomRadius - cone.topRadius, 1e-4f) /
+                                        static_cast<double>(cone.height)
+                                  : 1.0;
+        // Front faces only, whatever the material says: the shader integrates the whole chord
+        // behind each front fragment, so a back face would count the same light twice.
+        mirror->object = create(
+            QStringLiteral("CustomMaterial { shadingMode: CustomMaterial.Unshaded; "
+                           "sourceBlend: CustomMaterial.One; destinationBlend: CustomMaterial.One; "
+                           "cullMode: Material.BackFaceCulling; "
+                           "depthDrawMode: Material.NeverDepthDraw; vertexShader: \"%1\"; "
+                           "fragmentShader: \"%2\"; "
+                           "property vector4d beamColor: Qt.vector4d(1, 1, 1, 1); "
+                           "property vector4d coneShape: Qt.vector4d(%3, %4, %5, %6) }")
+                .arg(shaderUrl(shaders::coneBeamVertex(), ".vert"),
+                     shaderUrl(shaders::coneBeamFragment(), ".frag"))
+                .arg(static_cast<double>(cone.topRadius))
+                .arg(static_cast<double>(cone.bottomRadius))
+                .arg(static_cast<double>(std::max(cone.height, 1e-4f)))
+                .arg(1.0 / (1.0 + spread * spread)),
+            resourceHolder.get());
+        pushMaterial(*mirror);
+        coneBeams[key] = mirror;
+        return mirror;
     }
 
     void buildSurfaceModifier(MaterialMirror& mirror) {
@@ -414,7 +455,10 @@ struct SceneMirror::Impl {
         if (mirror.color != color) {
             mirror.color = color;
             switch (mirror.kind) {
-                case MaterialKind::beam: object->setProperty("beamColor", toVector(color)); break;
+                case MaterialKind::beam:
+                case MaterialKind::coneBeam:
+                    object->setProperty("beamColor", toVector(color));
+                    break;
                 case MaterialKind::surfaceModifier:
                     object->setProperty("orvaneBaseColor", toVector(color));
                     break;
@@ -422,7 +466,9 @@ struct SceneMirror::Impl {
                 case MaterialKind::unlit: object->setProperty("baseColor", toQColor(color)); break;
             }
         }
-        if (mirror.kind == MaterialKind::beam || mirror.kind == MaterialKind::unlit) return;
+        if (mirror.kind == MaterialKind::beam || mirror.kind == MaterialKind::coneBeam ||
+            mirror.kind == MaterialKind::unlit)
+            return;
         const bool surface = mirror.kind == MaterialKind::surfaceModifier;
         if (const auto* roughness = std::get_if<double>(&m.roughness);
             roughness && mirror.roughness != *roughness) {
@@ -473,9 +519,12 @@ struct SceneMirror::Impl {
     void assignMaterials(NodeMirror& mirror) {
         mirror.materials.clear();
         bool additive = false;
+        const auto* cone = std::get_if<orvane::scene::Cone>(&mirror.geometrySource->shape);
         for (const auto& material : mirror.geometrySource->materials) {
             if (!material) continue;
-            mirror.materials.push_back(mirrorMaterial(material));
+            mirror.materials.push_back(cone && kindOf(*material) == MaterialKind::beam
+                                           ? mirrorConeBeam(material, *cone)
+                                           : mirrorMaterial(material));
             additive = additive || material->blendMode == BlendMode::add;
         }
         QQmlListReference list(mirror.model.get(), "materials");
@@ -668,6 +717,7 @@ struct SceneMirror::Impl {
 
     void dropExpiredCacheEntries() {
         std::erase_if(materials, [](const auto& entry) { return entry.second.expired(); });
+        std::erase_if(coneBeams, [](const auto& entry) { return entry.second.expired(); });
         std::erase_if(geometries, [](const auto& entry) { return entry.second.expired(); });
     }
 };
@@ -698,6 +748,7 @@ SceneMirror::~SceneMirror() {
     // Models go before the materials and geometry they draw with, and those before their holder.
     impl_->root.reset();
     impl_->materials.clear();
+    impl_->coneBeams.clear();
     impl_->geometries.clear();
     impl_->resourceHolder.reset();
 }
@@ -710,6 +761,9 @@ void SceneMirror::setSoftwareLook(bool software) {
 void SceneMirror::push() {
     if (!impl_->root) return;
     for (const auto& [key, weak] : impl_->materials) {
+        if (const auto mirror = weak.lock()) Impl::pushMaterial(*mirror);
+    }
+    for (const auto& [key, weak] : impl_->coneBeams) {
         if (const auto mirror = weak.lock()) Impl::pushMaterial(*mirror);
     }
     impl_->sync(*impl_->root);

@@ -206,6 +206,24 @@ TEST_F(SceneMirrorTest, RendersUnlitAdditiveAndLitMaterials) {
     EXPECT_GT(weathered.red() + weathered.green() + weathered.blue(), 60);
 }
 
+// A beam filling a cone is light in haze, not a lit surface: brightest where the eye looks through
+// most of it, along its axis, fading to nothing at its silhouette and toward its open end, with
+// no rim where the cone stops.
+TEST_F(SceneMirrorTest, ConeBeamsFadeTowardTheirSilhouetteAndEnd) {
+    mirrorSmallScene();
+    const QImage image = render("beam-soft");
+    // The cone: apex side at y = 1.5, open end (radius 0.7) at y = -0.9, axis x = 1.5.
+    const auto green = [&](float x, float y) {
+        return image.pixelColor(project({x, y, 0})).green() - background.green();
+    };
+    const int axis = green(1.5f, 0.3f);  // radius 0.4 here
+    EXPECT_GT(axis, 40);
+    EXPECT_LT(green(1.5f + 0.37f, 0.3f), axis / 3) << "soft silhouette";
+    EXPECT_LT(green(1.5f - 0.37f, 0.3f), axis / 3) << "soft silhouette";
+    EXPECT_LT(green(1.5f, -0.62f), axis / 3) << "the open end fades out";
+    EXPECT_LE(green(1.5f + 0.6f, -0.88f), 3) << "no rim at the open end";
+}
+
 TEST_F(SceneMirrorTest, PushCarriesChangedValuesAndChildLists) {
     mirrorSmallScene();
     const QImage before = render("mirror-before");
