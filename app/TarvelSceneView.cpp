@@ -2,20 +2,14 @@
 
 #include <QElapsedTimer>
 #include <QQuickWindow>
-#include <algorithm>
-#include <vector>
 
 #include "TarvelResources.h"
+#include "TarvelStageClock.h"
 #include "TarvelStore.h"
+#include "render/FramePacer.h"
 #include "render/SceneMirror.h"
 
 namespace {
-
-// Open stage views, oldest first; the first one advances the shared store's time.
-std::vector<const TarvelSceneView*>& openViews() {
-    static std::vector<const TarvelSceneView*> views;
-    return views;
-}
 
 // Renderer time in seconds since the application started, never 0 (0 means "no frame yet").
 double rendererTime() {
@@ -30,17 +24,23 @@ double rendererTime() {
 }  // namespace
 
 TarvelSceneView::TarvelSceneView(QObject* parent) : QObject(parent) {
-    openViews().push_back(this);
+    TarvelStageClock::shared().join(this, [this] { return isShowing(); });
 }
 
 TarvelSceneView::~TarvelSceneView() {
-    std::erase(openViews(), this);
+    TarvelStageClock::shared().leave(this);
+    pacer_.reset();
     // The mirror's objects belong to the view; drop them before it goes.
     mirror_.reset();
 }
 
 bool TarvelSceneView::stepsStore() const {
-    return !openViews().empty() && openViews().front() == this;
+    return TarvelStageClock::shared().steps(this);
+}
+
+bool TarvelSceneView::isShowing() const {
+    return window_ && window_->isExposed() && window_->visibility() != QWindow::Minimized &&
+           window_->visibility() != QWindow::Hidden;
 }
 
 void TarvelSceneView::setView3D(QQuickItem* view) {
@@ -76,6 +76,10 @@ void TarvelSceneView::setBeamsVisible(bool visible) {
     if (changed) emit beamsVisibleChanged();
 }
 
+void TarvelSceneView::setSoftwareLook(bool software) {
+    if (mirror_) mirror_->setSoftwareLook(software);
+}
+
 void TarvelSceneView::orbit(double dx, double dy) {
     if (orbit_) orbit_->orbit(dx, dy);
 }
@@ -94,13 +98,13 @@ void TarvelSceneView::resetCamera() {
 
 void TarvelSceneView::attachWindow(QQuickWindow* window) {
     if (window == window_) return;
-    disconnect(frameConnection_);
+    pacer_.reset();
     window_ = window;
     if (!window) return;
-    // afterAnimating comes once per frame on the GUI thread, before the scene is synchronised
-    // to the renderer, so what the tick changes shows in that very frame.
-    frameConnection_ = connect(window, &QQuickWindow::afterAnimating, this, &TarvelSceneView::tick);
-    window->update();
+    // The pacer's frame comes once per rendered frame on the GUI thread, before the scene is
+    // synchronised to the renderer, so what the tick changes shows in that very frame.
+    pacer_ = std::make_unique<orvane::render::FramePacer>(window, view3D_);
+    connect(pacer_.get(), &orvane::render::FramePacer::frame, this, &TarvelSceneView::tick);
 }
 
 void TarvelSceneView::tick() {
@@ -110,6 +114,4 @@ void TarvelSceneView::tick() {
     ++frameCount_;
     emit frameCountChanged();
     if (frameCount_ == 1) emit firstFrameTicked();
-    // The stage animates continuously: ask for the next frame.
-    window_->update();
 }

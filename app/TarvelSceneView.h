@@ -10,16 +10,19 @@
 #include "TarvelStageCoordinator.h"
 
 namespace orvane::render {
+class FramePacer;
 class SceneMirror;
-}
+}  // namespace orvane::render
 class QQuickWindow;
 
 // The live stage of one window: owns the window's stage coordinator and the mirror of its scene
-// into the View3D given as `view3D`, and ticks both once per rendered frame, keeping the window
-// rendering continuously.
+// into the View3D given as `view3D`, and ticks both once per rendered frame. The window renders
+// continuously while it is on screen, paced so that its GUI thread never waits for the renderer
+// and frames never come faster than the display refreshes; a window off screen renders nothing.
 //
-// All windows share the one store. Only the oldest open stage view advances its simulated time,
-// so the rig animates at its tempo however many windows show it; the others only follow it.
+// All windows share the one store. Only the oldest stage view whose window is on screen advances
+// the store's simulated time, so the rig animates at its tempo however many windows show it and
+// whichever of them are minimised; the others only follow it.
 class TarvelSceneView : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -37,10 +40,15 @@ public:
     [[nodiscard]] bool beamsVisible() const { return beamsVisible_; }
     // Hides the six beams (for measuring what they cost); the rig itself is unchanged.
     void setBeamsVisible(bool visible);
+    // Draws the stage as for a software rasteriser or as for hardware, whatever renders it (for
+    // measuring what each look costs).
+    void setSoftwareLook(bool software);
     // Frames this view has ticked.
     [[nodiscard]] int frameCount() const { return frameCount_; }
     // Whether this view is the one that advances the shared store's time.
     [[nodiscard]] bool stepsStore() const;
+    // Whether this view's window is on screen: exposed, neither minimised nor hidden.
+    [[nodiscard]] bool isShowing() const;
 
     // Pointer camera control, in pixels of drag and wheel steps.
     Q_INVOKABLE void orbit(double dx, double dy);
@@ -63,10 +71,10 @@ private:
 
     QPointer<QQuickItem> view3D_;
     QPointer<QQuickWindow> window_;
+    std::unique_ptr<orvane::render::FramePacer> pacer_;
     std::unique_ptr<TarvelStageCoordinator> coordinator_;
     std::unique_ptr<TarvelCameraOrbit> orbit_;
     std::unique_ptr<orvane::render::SceneMirror> mirror_;
     bool beamsVisible_ = true;
     int frameCount_ = 0;
-    QMetaObject::Connection frameConnection_;
 };

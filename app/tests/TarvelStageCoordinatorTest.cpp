@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 
 #include "TarvelSceneView.h"
+#include "TarvelStageClock.h"
 #include "TarvelStore.h"
 #include "realism/OrvaneSceneKitRealism.h"
 
@@ -208,24 +210,72 @@ TEST(StageWithoutModels, ShowsTheFixedStageAndNoStacks) {
     EXPECT_TRUE(stage.subStacksRoot()->children().empty());
 }
 
-TEST(StageViews, OnlyTheOldestOpenViewAdvancesTheSharedTime) {
-    auto first = std::make_unique<TarvelSceneView>();
-    TarvelSceneView second;
-    EXPECT_TRUE(first->stepsStore());
-    EXPECT_FALSE(second.stepsStore());
+// Which view keeps the rig's clock, for three open views (oldest first) on screen or not.
+TEST(StageClock, TheOldestViewOnScreenAdvancesTheSharedTime) {
+    struct Case {
+        std::array<bool, 3> showing;
+        int keeper;  // -1: no view advances the rig
+    };
+    const Case cases[] = {
+        {{true, true, true}, 0},  {{false, true, true}, 1},  {{false, false, true}, 2},
+        {{true, false, true}, 0}, {{false, true, false}, 1}, {{false, false, false}, -1},
+    };
+    for (const Case& c : cases) {
+        TarvelStageClock clock;
+        QObject views[3];
+        std::array<bool, 3> showing = c.showing;
+        for (std::size_t i = 0; i < 3; ++i)
+            clock.join(&views[i], [&showing, i] { return showing[i]; });
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(clock.steps(&views[i]), i == c.keeper)
+                << "view " << i << " with " << c.showing[0] << c.showing[1] << c.showing[2];
+    }
+}
+
+TEST(StageClock, TheNextViewOnScreenTakesOverWhenTheKeeperGoes) {
+    TarvelStageClock clock;
+    QObject first, second;
+    bool firstShowing = true;
+    clock.join(&first, [&] { return firstShowing; });
+    clock.join(&second, [] { return true; });
 
     // Two windows ticking every frame advance the rig once per frame, not twice.
     TarvelStore store{nullptr};
     TarvelStageCoordinator a(store, {}), b(store, {});
-    for (int frame = 0; frame < 10; ++frame) {
-        const double time = 10.0 + frame / 60.0;
-        a.frameTick(time, first->stepsStore());
-        b.frameTick(time, second.stepsStore());
-    }
+    const auto frames = [&](int from, int count) {
+        for (int frame = from; frame < from + count; ++frame) {
+            const double time = 10.0 + frame / 60.0;
+            a.frameTick(time, clock.steps(&first));
+            b.frameTick(time, clock.steps(&second));
+        }
+    };
+    frames(0, 10);
     EXPECT_NEAR(store.simTime(), 10.0f / 60.0f, 1e-5f);
 
+    // The first window is minimised: the second keeps the rig going at the same rate.
+    firstShowing = false;
+    frames(10, 10);
+    EXPECT_NEAR(store.simTime(), 20.0f / 60.0f, 1e-5f);
+    EXPECT_TRUE(clock.steps(&second));
+
+    // Shown again, it takes the clock back; closed, it leaves it to the second for good.
+    firstShowing = true;
+    EXPECT_TRUE(clock.steps(&first));
+    EXPECT_FALSE(clock.steps(&second));
+    clock.leave(&first);
+    EXPECT_TRUE(clock.steps(&second));
+}
+
+// Views join the application's clock for their lifetime; one without a window on screen never
+// keeps it.
+TEST(StageClock, ViewsWithoutAWindowOnScreenDoNotAdvanceTheRig) {
+    auto first = std::make_unique<TarvelSceneView>();
+    TarvelSceneView second;
+    EXPECT_FALSE(first->isShowing());
+    EXPECT_FALSE(first->stepsStore());
+    EXPECT_FALSE(second.stepsStore());
     first.reset();
-    EXPECT_TRUE(second.stepsStore());
+    EXPECT_FALSE(second.stepsStore());
 }
 
 }  // namespace

@@ -38,6 +38,97 @@ void MAIN()
 )");
 }
 
+QString coneBeamVertex() {
+    // The apex, where the cone's sides meet above its narrow top, and the axis toward its open
+    // end, in world space; the axial distances of its two ends from the apex in beamRange.
+    return QStringLiteral(R"(VARYING vec3 beamPosition;
+VARYING vec3 beamApex;
+VARYING vec3 beamAxis;
+VARYING vec2 beamRange;
+
+void MAIN()
+{
+    float spread = max(coneShape.y - coneShape.x, 0.0001) / coneShape.z;
+    float apexAboveTop = coneShape.x / spread;
+    float scale = length((MODEL_MATRIX * vec4(0.0, 1.0, 0.0, 0.0)).xyz);
+    beamApex = (MODEL_MATRIX * vec4(0.0, 0.5 * coneShape.z + apexAboveTop, 0.0, 1.0)).xyz;
+    beamAxis = normalize((MODEL_MATRIX * vec4(0.0, -1.0, 0.0, 0.0)).xyz);
+    beamRange = vec2(apexAboveTop, apexAboveTop + coneShape.z) * scale;
+    beamPosition = (MODEL_MATRIX * vec4(VERTEX, 1.0)).xyz;
+    POSITION = MODELVIEWPROJECTION_MATRIX * vec4(VERTEX, 1.0);
+}
+)");
+}
+
+QString coneBeamFragment() {
+    // The light at a point falls off as 1 / (d^2 + falloff^2) with its distance d from the apex:
+    // spread over a cross-section that grows with d, softened near the lens so the head does not
+    // blaze. Along the ray P(u) = entry + u v that is 1 / (u^2 + 2 u b + c), whose integral is an
+    // arctangent, so a chord's light needs no marching. The chord runs from the fragment (the
+    // entry: only front faces are drawn) to where the ray leaves the cone's side or crosses one
+    // of its ends; measured from the entry, which lies on the cone, the quadratic stays well
+    // conditioned however far the eye is. How far from the axis the chord passes, and how near
+    // the open end, shade the beam off toward its silhouette and its end.
+    return QStringLiteral(R"(VARYING vec3 beamPosition;
+VARYING vec3 beamApex;
+VARYING vec3 beamAxis;
+VARYING vec2 beamRange;
+
+const float falloff = 1.4;
+const float gain = 7.5;
+
+// How far the ray from `fromApex` (relative to the apex) along `v` runs inside the cone.
+float chordLength(vec3 v, vec3 fromApex)
+{
+    float k = coneShape.w;
+    float vd = dot(v, beamAxis);
+    float cd = dot(fromApex, beamAxis);
+    float a = vd * vd - k;
+    float b = vd * cd - k * dot(v, fromApex);
+    float c = cd * cd - k * dot(fromApex, fromApex);
+    float length = 1.0e9;
+    float disc = b * b - a * c;
+    if (abs(a) > 1.0e-6 && disc >= 0.0) {
+        float root = sqrt(disc);
+        float u0 = (-b - root) / a;
+        float u1 = (-b + root) / a;
+        // Only the nappe below the apex is the beam.
+        if (u0 > 1.0e-4 && cd + u0 * vd > 0.0) length = min(length, u0);
+        if (u1 > 1.0e-4 && cd + u1 * vd > 0.0) length = min(length, u1);
+    }
+    if (abs(vd) > 1.0e-6) {
+        float toTop = (beamRange.x - cd) / vd;
+        float toEnd = (beamRange.y - cd) / vd;
+        if (toTop > 1.0e-4) length = min(length, toTop);
+        if (toEnd > 1.0e-4) length = min(length, toEnd);
+    }
+    return length < 1.0e8 ? length : 0.0;
+}
+
+void MAIN()
+{
+    vec3 v = normalize(beamPosition - CAMERA_POSITION);
+    vec3 fromApex = beamPosition - beamApex;
+    float chord = chordLength(v, fromApex);
+
+    float b = dot(v, fromApex);
+    float h = sqrt(max(dot(fromApex, fromApex) + falloff * falloff - b * b, 1.0e-6));
+    float light = (atan((chord + b) / h) - atan(b / h)) / h;
+
+    vec3 middle = fromApex + v * (0.5 * chord);
+    float along = dot(middle, beamAxis);
+    float across = length(middle - along * beamAxis);
+    float spread = (coneShape.y - coneShape.x) / coneShape.z;
+    float edge = across / max(along * spread, 1.0e-4);
+    float shade = (1.0 - smoothstep(0.45, 1.0, edge))
+                * (1.0 - smoothstep(0.5 * beamRange.y, beamRange.y, along));
+
+    float glow = beamColor.a * gain * falloff * falloff * max(light, 0.0) * shade;
+    FRAGCOLOR = vec4(beamColor.rgb * glow, glow);
+}
+)");
+}
+
 QString surfaceVertex() {
     return QStringLiteral(R"(VARYING vec3 surfaceWorldPosition;
 

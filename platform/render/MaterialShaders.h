@@ -8,10 +8,21 @@
 // materials cannot express. Uniform names match the properties SceneMirror declares.
 namespace orvane::render::shaders {
 
-// A light beam in haze, unshaded, drawn with one-one blending: `beamColor` (rgb and alpha)
-// scaled by alpha, fading softly toward the silhouette and toward the far end (texture v = 1).
+// A light beam in haze on a shape other than a cone, unshaded, drawn with one-one blending:
+// `beamColor` (rgb and alpha) scaled by alpha, fading softly toward the silhouette and toward the
+// far end (texture v = 1).
 [[nodiscard]] QString beamVertex();
 [[nodiscard]] QString beamFragment();
+
+// A light beam in haze filling a cone, drawn over its front faces only with one-one blending,
+// depth test on and depth writes off. `coneShape` is the cone as built (top radius, bottom
+// radius, height along y, cos² of its half angle). Each fragment intersects its view ray with
+// the cone analytically and integrates, in closed form, the light scattered toward the eye
+// along the chord, the beam's light spreading from the apex and thinning with distance, so the
+// beam has real thickness, soft silhouettes and a far end that fades out instead of a rim.
+// `beamColor` rgb is the light's colour, its alpha the haze's density.
+[[nodiscard]] QString coneBeamVertex();
+[[nodiscard]] QString coneBeamFragment();
 
 // Which baked maps a physically based material carries.
 struct SurfaceMaps {

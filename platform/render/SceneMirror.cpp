@@ -8,6 +8,8 @@
 #include <QImage>
 #include <QLoggingCategory>
 #include <QMetaEnum>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QPointer>
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -16,13 +18,16 @@
 #include <QQmlProperty>
 #include <QQuaternion>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QVector4D>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <map>
 #include <optional>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -65,7 +70,23 @@ QVector4D toVector(const Color& c) {
             static_cast<float>(c.a)};
 }
 
-enum class MaterialKind { principled, unlit, beam, surfaceModifier };
+// Whether the current OpenGL context draws on the CPU. Mesa's software rasterisers and the Windows
+// fallback renderer name themselves so.
+bool softwareRasterizer() {
+    QOpenGLContext* context = QOpenGLContext::currentContext();
+    if (!context) return false;
+    const auto* renderer =
+        reinterpret_cast<const char*>(context->functions()->glGetString(GL_RENDERER));
+    if (!renderer) return false;
+    const QString name = QString::fromLatin1(renderer).toLower();
+    for (const char* software :
+         {"llvmpipe", "softpipe", "software rasterizer", "swr", "lavapipe", "gdi generic"}) {
+        if (name.contains(QLatin1String(software))) return true;
+    }
+    return false;
+}
+
+enum class MaterialKind { principled, unlit, beam, coneBeam, surfaceModifier };
 
 MaterialKind kindOf(const Material& material) {
     if (material.blendMode == BlendMode::add) return MaterialKind::beam;
@@ -167,11 +188,58 @@ struct SceneMirror::Impl {
     std::map<QString, std::unique_ptr<QQmlComponent>> components;
     QuickObject resourceHolder;  // scene parent of shared geometry, materials and textures
     std::unordered_map<const Material*, std::weak_ptr<MaterialMirror>> materials;
+    // Beams filling cones, one per material and cone shape: the shader needs the shape.
+    std::map<std::tuple<const Material*, float, float, float>, std::weak_ptr<MaterialMirror>>
+        coneBeams;
     std::unordered_map<const Geometry*, std::weak_ptr<GeometryMirror>> geometries;
     std::unique_ptr<NodeMirror> root;
     std::optional<Color> background;
     QPointer<QObject> viewCamera;
     bool structureChanged = false;
+    // Until the renderer has named itself the stage is drawn as a software rasteriser affords:
+    // the first frame comes soonest that way, and hardware gets its full look from the next.
+    bool software = true;
+    std::optional<bool> profileApplied;
+    // The render thread's answer: 0 not yet, 1 software, 2 hardware.
+    std::shared_ptr<std::atomic<int>> rasterizer = std::make_shared<std::atomic<int>>(0);
+    QMetaObject::Connection probe;
+    QMetaObject::Connection windowWatch;
+
+    // Asks the render thread of the view's window, on its next frame, what draws it.
+    void probeRasterizer() {
+        QObject::disconnect(probe);
+        QQuickWindow* window = view ? view->window() : nullptr;
+        if (!window || rasterizer->load() != 0) return;
+        probe = QObject::connect(
+            window, &QQuickWindow::beforeRendering, window,
+            [answer = rasterizer] {
+                if (answer->load() == 0) answer->store(softwareRasterizer() ? 1 : 2);
+            },
+            Qt::DirectConnection);
+    }
+
+    // The look a software rasteriser can afford (no shadow maps, no multisampling), or the full
+    // one.
+    void applyProfile() {
+        if (const int answer = rasterizer->load(); answer != 0) {
+            QObject::disconnect(probe);
+            software = answer == 1;
+        }
+        if (profileApplied == software) return;
+        profileApplied = software;
+        pushAllLights(*root);
+        if (auto* environment = view ? view->property("environment").value<QObject*>() : nullptr) {
+            // MSAA at high quality: four samples.
+            environment->setProperty("antialiasingMode", software ? 0 : 2);
+            environment->setProperty("antialiasingQuality", 1);
+        }
+    }
+
+    void pushAllLights(NodeMirror& mirror) {
+        if (mirror.lightSource) pushLight(mirror, true);
+        for (const auto& child : mirror.children)
+            pushAllLights(*child);
+    }
 
     QuickObject create(const QString& body, QQuick3DObject* parentItem) {
         const QString source = QStringLiteral("import QtQuick\nimport QtQuick3D\n") + body;
@@ -233,7 +301,8 @@ struct SceneMirror::Impl {
         mirror->source = material;
         mirror->kind = kindOf(*material);
         switch (mirror->kind) {
-            case MaterialKind::beam: buildBeam(*mirror); break;
+            case MaterialKind::beam:
+            case MaterialKind::coneBeam: buildBeam(*mirror); break;
             case MaterialKind::surfaceModifier: buildSurfaceModifier(*mirror); break;
             case MaterialKind::principled:
             case MaterialKind::unlit: buildPrincipled(*mirror); break;
@@ -254,6 +323,42 @@ struct SceneMirror::Impl {
                 .arg(cullMode(m), depthDrawMode(m), shaderUrl(shaders::beamVertex(), ".vert"),
                      shaderUrl(shaders::beamFragment(), ".frag")),
             resourceHolder.get());
+    }
+
+    std::shared_ptr<MaterialMirror> mirrorConeBeam(const std::shared_ptr<Material>& material,
+                                                   const orvane::scene::Cone& cone) {
+        const auto key =
+            std::make_tuple(material.get(), cone.topRadius, cone.bottomRadius, cone.height);
+        if (const auto found = coneBeams.find(key); found != coneBeams.end()) {
+            if (auto live = found->second.lock()) return live;
+        }
+        auto mirror = std::make_shared<MaterialMirror>();
+        mirror->source = material;
+        mirror->kind = MaterialKind::coneBeam;
+        const double spread = cone.height > 0.0f
+                                  ? std::max(cone.bottomRadius - cone.topRadius, 1e-4f) /
+                                        static_cast<double>(cone.height)
+                                  : 1.0;
+        // Front faces only, whatever the material says: the shader integrates the whole chord
+        // behind each front fragment, so a back face would count the same light twice.
+        mirror->object = create(
+            QStringLiteral("CustomMaterial { shadingMode: CustomMaterial.Unshaded; "
+                           "sourceBlend: CustomMaterial.One; destinationBlend: CustomMaterial.One; "
+                           "cullMode: Material.BackFaceCulling; "
+                           "depthDrawMode: Material.NeverDepthDraw; vertexShader: \"%1\"; "
+                           "fragmentShader: \"%2\"; "
+                           "property vector4d beamColor: Qt.vector4d(1, 1, 1, 1); "
+                           "property vector4d coneShape: Qt.vector4d(%3, %4, %5, %6) }")
+                .arg(shaderUrl(shaders::coneBeamVertex(), ".vert"),
+                     shaderUrl(shaders::coneBeamFragment(), ".frag"))
+                .arg(static_cast<double>(cone.topRadius))
+                .arg(static_cast<double>(cone.bottomRadius))
+                .arg(static_cast<double>(std::max(cone.height, 1e-4f)))
+                .arg(1.0 / (1.0 + spread * spread)),
+            resourceHolder.get());
+        pushMaterial(*mirror);
+        coneBeams[key] = mirror;
+        return mirror;
     }
 
     void buildSurfaceModifier(MaterialMirror& mirror) {
@@ -350,7 +455,10 @@ struct SceneMirror::Impl {
         if (mirror.color != color) {
             mirror.color = color;
             switch (mirror.kind) {
-                case MaterialKind::beam: object->setProperty("beamColor", toVector(color)); break;
+                case MaterialKind::beam:
+                case MaterialKind::coneBeam:
+                    object->setProperty("beamColor", toVector(color));
+                    break;
                 case MaterialKind::surfaceModifier:
                     object->setProperty("orvaneBaseColor", toVector(color));
                     break;
@@ -358,7 +466,9 @@ struct SceneMirror::Impl {
                 case MaterialKind::unlit: object->setProperty("baseColor", toQColor(color)); break;
             }
         }
-        if (mirror.kind == MaterialKind::beam || mirror.kind == MaterialKind::unlit) return;
+        if (mirror.kind == MaterialKind::beam || mirror.kind == MaterialKind::coneBeam ||
+            mirror.kind == MaterialKind::unlit)
+            return;
         const bool surface = mirror.kind == MaterialKind::surfaceModifier;
         if (const auto* roughness = std::get_if<double>(&m.roughness);
             roughness && mirror.roughness != *roughness) {
@@ -409,9 +519,12 @@ struct SceneMirror::Impl {
     void assignMaterials(NodeMirror& mirror) {
         mirror.materials.clear();
         bool additive = false;
+        const auto* cone = std::get_if<orvane::scene::Cone>(&mirror.geometrySource->shape);
         for (const auto& material : mirror.geometrySource->materials) {
             if (!material) continue;
-            mirror.materials.push_back(mirrorMaterial(material));
+            mirror.materials.push_back(cone && kindOf(*material) == MaterialKind::beam
+                                           ? mirrorConeBeam(material, *cone)
+                                           : mirrorMaterial(material));
             additive = additive || material->blendMode == BlendMode::add;
         }
         QQmlListReference list(mirror.model.get(), "materials");
@@ -448,11 +561,12 @@ struct SceneMirror::Impl {
         pushLight(mirror);
     }
 
-    static void pushLight(NodeMirror& mirror) {
+    void pushLight(NodeMirror& mirror, bool force = false) const {
         const Light& light = *mirror.lightSource;
-        if (!mirror.light || (mirror.lightValues && mirror.lightValues->color == light.color &&
-                              mirror.lightValues->intensity == light.intensity &&
-                              mirror.lightValues->castsShadow == light.castsShadow))
+        if (!mirror.light ||
+            (!force && mirror.lightValues && mirror.lightValues->color == light.color &&
+             mirror.lightValues->intensity == light.intensity &&
+             mirror.lightValues->castsShadow == light.castsShadow))
             return;
         mirror.lightValues = light;
         QObject* object = mirror.light.get();
@@ -470,7 +584,10 @@ struct SceneMirror::Impl {
         }
         object->setProperty("color", toQColor(light.color));
         object->setProperty("brightness", std::max(level, 0.0));
-        object->setProperty("castsShadow", light.castsShadow);
+        // Shadow maps are drawn, blurred and sampled anew every frame; on a software rasteriser
+        // that costs more than the rest of the stage together, for shadows the dark stage barely
+        // shows.
+        object->setProperty("castsShadow", light.castsShadow && !software);
     }
 
     void attachCamera(NodeMirror& mirror) {
@@ -577,6 +694,7 @@ struct SceneMirror::Impl {
 
     void pushView() {
         if (!view) return;
+        applyProfile();
         if (background != scene.background) {
             background = scene.background;
             if (auto* environment = view->property("environment").value<QObject*>()) {
@@ -599,6 +717,7 @@ struct SceneMirror::Impl {
 
     void dropExpiredCacheEntries() {
         std::erase_if(materials, [](const auto& entry) { return entry.second.expired(); });
+        std::erase_if(coneBeams, [](const auto& entry) { return entry.second.expired(); });
         std::erase_if(geometries, [](const auto& entry) { return entry.second.expired(); });
     }
 };
@@ -613,24 +732,38 @@ SceneMirror::SceneMirror(QQuickItem* view3D, const orvane::scene::Scene& scene)
     impl_->resourceHolder = impl_->create(QStringLiteral("Node {}"), sceneRoot);
     impl_->root = impl_->mirrorNode(scene.rootNode(), sceneRoot);
     impl_->structureChanged = true;
+    impl_->windowWatch = QObject::connect(view3D, &QQuickItem::windowChanged, view3D,
+                                          [impl = impl_.get()] { impl->probeRasterizer(); });
+    impl_->probeRasterizer();
     impl_->pushView();
 }
 
 SceneMirror::~SceneMirror() {
     if (!impl_) return;
+    QObject::disconnect(impl_->windowWatch);
+    QObject::disconnect(impl_->probe);
     if (impl_->view && impl_->viewCamera)
         QQmlProperty::write(impl_->view, QStringLiteral("camera"),
                             QVariant::fromValue<QObject*>(nullptr));
     // Models go before the materials and geometry they draw with, and those before their holder.
     impl_->root.reset();
     impl_->materials.clear();
+    impl_->coneBeams.clear();
     impl_->geometries.clear();
     impl_->resourceHolder.reset();
+}
+
+void SceneMirror::setSoftwareLook(bool software) {
+    QObject::disconnect(impl_->probe);
+    impl_->rasterizer->store(software ? 1 : 2);
 }
 
 void SceneMirror::push() {
     if (!impl_->root) return;
     for (const auto& [key, weak] : impl_->materials) {
+        if (const auto mirror = weak.lock()) Impl::pushMaterial(*mirror);
+    }
+    for (const auto& [key, weak] : impl_->coneBeams) {
         if (const auto mirror = weak.lock()) Impl::pushMaterial(*mirror);
     }
     impl_->sync(*impl_->root);

@@ -18,6 +18,11 @@ namespace orvane::render {
 // become shaded custom materials. Maps, lighting models, blend settings, shader modifiers and
 // shapes are read when a material or geometry is first mirrored; push() carries the values that
 // animate. Reads nothing back. GUI thread only.
+//
+// How much of the look is drawn depends on what renders the view, which its render thread tells
+// on its first frame: a software rasteriser gets no shadow maps and no multisampling, hardware
+// gets shadow-casting lights as the scene says and 4x multisampling on the view. Until the
+// answer comes (and for the first frame) the view is drawn as for software.
 class SceneMirror final {
 public:
     // Mirrors `scene` into the Qt Quick 3D `view3D` (a View3D item created in QML). The scene
@@ -33,6 +38,10 @@ public:
     // subtree, new ones are mirrored). A node whose geometry, light or camera object was replaced
     // gets that part rebuilt. Cheap when nothing changed.
     void push();
+
+    // Draws the view as for a software rasteriser or as for hardware from the next push on,
+    // whatever renders it: for measuring what each look costs.
+    void setSoftwareLook(bool software);
 
 private:
     struct Impl;

@@ -13,6 +13,7 @@
 #include <memory>
 #include <numbers>
 
+#include "RenderTestDisplay.h"
 #include "models/GltfModelLoader.h"
 #include "realism/OrvaneSceneKitRealism.h"
 #include "render/SceneMirror.h"
@@ -82,18 +83,9 @@ std::shared_ptr<Node> shapeNode(Vec3 position, std::variant<Box, Cone, Mesh> sha
 // the display's OpenGL (Mesa llvmpipe under Xvfb in CI).
 class SceneMirrorTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        if (qEnvironmentVariableIsEmpty("DISPLAY")) return;
-        static int argc = 1;
-        static char name[] = "orvane_platform_render_tests";
-        static char* argv[] = {name, nullptr};
-        qputenv("QT_QPA_PLATFORM", "xcb");
-        qputenv("QSG_RHI_BACKEND", "opengl");
-        app_ = new QGuiApplication(argc, argv);
-    }
-
     void SetUp() override {
-        if (app_ == nullptr) GTEST_SKIP() << "no display: run under scripts/with-xvfb";
+        ASSERT_NE(orvane::render::test::displayApplication(), nullptr)
+            << orvane::render::test::noDisplay;
         engine_ = std::make_unique<QQmlEngine>();
         QQmlComponent component(engine_.get());
         component.setData("import QtQuick3D\nView3D {}", QUrl());
@@ -172,7 +164,6 @@ protected:
         return image;
     }
 
-    static inline QGuiApplication* app_ = nullptr;
     std::unique_ptr<QQmlEngine> engine_;
     std::unique_ptr<QQuickWindow> window_;
     std::unique_ptr<QQuickItem> view_;
@@ -215,6 +206,24 @@ TEST_F(SceneMirrorTest, RendersUnlitAdditiveAndLitMaterials) {
     EXPECT_GT(weathered.red() + weathered.green() + weathered.blue(), 60);
 }
 
+// A beam filling a cone is light in haze, not a lit surface: brightest where the eye looks through
+// most of it, along its axis, fading to nothing at its silhouette and toward its open end, with
+// no rim where the cone stops.
+TEST_F(SceneMirrorTest, ConeBeamsFadeTowardTheirSilhouetteAndEnd) {
+    mirrorSmallScene();
+    const QImage image = render("beam-soft");
+    // The cone: apex side at y = 1.5, open end (radius 0.7) at y = -0.9, axis x = 1.5.
+    const auto green = [&](float x, float y) {
+        return image.pixelColor(project({x, y, 0})).green() - background.green();
+    };
+    const int axis = green(1.5f, 0.3f);  // radius 0.4 here
+    EXPECT_GT(axis, 40);
+    EXPECT_LT(green(1.5f + 0.37f, 0.3f), axis / 3) << "soft silhouette";
+    EXPECT_LT(green(1.5f - 0.37f, 0.3f), axis / 3) << "soft silhouette";
+    EXPECT_LT(green(1.5f, -0.62f), axis / 3) << "the open end fades out";
+    EXPECT_LE(green(1.5f + 0.6f, -0.88f), 3) << "no rim at the open end";
+}
+
 TEST_F(SceneMirrorTest, PushCarriesChangedValuesAndChildLists) {
     mirrorSmallScene();
     const QImage before = render("mirror-before");
@@ -241,6 +250,23 @@ TEST_F(SceneMirrorTest, PushCarriesChangedValuesAndChildLists) {
     // Nothing changed: pushing again leaves the picture as it is.
     const QImage again = render("mirror-again");
     EXPECT_EQ(again, after);
+}
+
+// Under scripts/with-xvfb Mesa draws on the CPU: once the render thread has said so, the view
+// loses its multisampling (and lights their shadow maps); the hardware look brings it back.
+TEST_F(SceneMirrorTest, DrawsWhatTheRasterizerAffords) {
+    mirrorSmallScene();
+    auto* environment = view_->property("environment").value<QObject*>();
+    ASSERT_NE(environment, nullptr);
+    (void)render("profile-software");  // the render thread names the rasterizer
+    mirror_->push();
+    EXPECT_EQ(environment->property("antialiasingMode").toInt(), 0) << "no antialiasing";
+
+    mirror_->setSoftwareLook(false);
+    const QImage hardware = render("profile-hardware");
+    EXPECT_EQ(environment->property("antialiasingMode").toInt(), 2) << "multisampling";
+    EXPECT_EQ(environment->property("antialiasingQuality").toInt(), 1) << "4 samples";
+    EXPECT_TRUE(colourNear(hardware, {-1.5f, 0.9f, 0.4f}, QColor(230, 26, 26), 6));
 }
 
 // The stage as the application lays it out, with the generated prop models, a shadow-casting
