@@ -15,6 +15,7 @@ namespace orvane::cli {
 inline constexpr int exitOk = 0;
 inline constexpr int exitBadInput = 1;  // the input was read but is not what the command needs
 inline constexpr int exitUsage = 2;  // unknown command or option, missing argument, unreadable file
+inline constexpr int exitFailed = 3;  // the work could not be done (a store was not written)
 
 // One level of the command tree: a name, a one-line summary, and either subcommands or a runner
 // that receives the remaining arguments.
