@@ -138,6 +138,14 @@ check "save invalid status" 1 $?
 check "save invalid stores nothing" "$out" "$(cat "$cloud/$wskey")"
 check "workspace reloads" 1 "$("$orvane" workspace show | grep -c "\"stage_latest\":\"$code\"")"
 "$orvane" workspace save-blueprint only-id >/dev/null 2>&1; check "save-blueprint usage" 2 $?
+# Members this version does not know, however deep, leave the ledger readable; a copy that does
+# not decode is kept aside, never overwritten.
+sed 's/^{/{"meta":{"device":{"os":"x"}},/' "$cloud/$wskey" > "$tmp/nested" && mv "$tmp/nested" "$cloud/$wskey"
+check "workspace nested unknown member" 1 "$("$orvane" workspace show | grep -c "\"stage_latest\":\"$code\"")"
+printf 'not a ledger' > "$prefs/$wskey"
+"$orvane" workspace save-blueprint kept "$tmp/rig.json" >/dev/null; check "save over a damaged copy" 0 $?
+check "damaged copy kept aside" "not a ledger" "$(cat "$prefs/.$wskey".unreadable-*)"
+check "nothing of the cloud copy kept aside" "" "$(ls -A "$cloud" | grep unreadable)"
 # Saves under different ids by processes running at once all survive.
 for n in 1 2 3 4 5 6; do "$orvane" workspace save-blueprint "rig_$n" "$tmp/rig.json" >/dev/null & done
 wait
