@@ -368,6 +368,22 @@ TEST_F(FileKeyValueStoreTest, ConcurrentProcessesNeverLoseAMember) {
     }
 }
 
+TEST_F(FileKeyValueStoreTest, AWriteThatRunsOutOfSpaceKeepsTheOldValueAndFails) {
+    FileKeyValueStore store(directory, FileKeyValueStore::Watching::off);
+    const std::string old = orvane::test::checkedPayload(1000, 3);
+    ASSERT_TRUE(store.write("k", old));
+    // Sizes either side of the space left, and one larger than a single write call.
+    for (const char* size : {"5000", "65536", "900000"}) {
+        EXPECT_EQ(waitForExit(spawnHelper({"fill", directory, "k", size, "4096"})), 1 << 8) << size;
+        EXPECT_EQ(store.read("k"), old) << size;
+    }
+    ASSERT_EQ(waitForExit(spawnHelper({"fill", directory, "k", "4000", "4096"})), 0);
+    EXPECT_TRUE(orvane::test::isCheckedPayload(*store.read("k")));
+    // Nothing half-written stays behind.
+    for (const auto& entry : std::filesystem::directory_iterator(directory))
+        EXPECT_EQ(entry.path().filename(), "k");
+}
+
 TEST_F(FileKeyValueStoreTest, AWriterKilledAtAnyMomentNeverLeavesATornFile) {
     std::filesystem::create_directories(directory);
     FileKeyValueStore store(directory, FileKeyValueStore::Watching::off);
