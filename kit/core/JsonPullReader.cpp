@@ -37,6 +37,35 @@ void appendUtf8(std::string& out, char32_t cp) {
     }
 }
 
+// A plain decimal ("-12.375", no exponent) of at most 19 digits whose digits as an integer m fit
+// in 53 bits and with at most 22 of them after the point is m / 10^k with both operands exact
+// doubles, so one division rounds it correctly: the same value from_chars gives, far sooner.
+// Anything else is left to from_chars.
+bool exactDecimal(std::string_view token, double& out) {
+    static constexpr double powersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                             1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                             1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    std::size_t i = token.starts_with('-') ? 1 : 0;
+    std::uint64_t mantissa = 0;
+    int digits = 0;
+    int fractionDigits = 0;
+    bool inFraction = false;
+    for (; i < token.size(); ++i) {
+        const char c = token[i];
+        if (c == '.') {
+            inFraction = true;
+            continue;
+        }
+        if (!isDigit(c) || ++digits > 19) return false;  // an exponent, or too long
+        mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
+        fractionDigits += inFraction ? 1 : 0;
+    }
+    if (mantissa > (std::uint64_t{1} << 53) || fractionDigits > 22) return false;
+    const double magnitude = static_cast<double>(mantissa) / powersOfTen[fractionDigits];
+    out = token.starts_with('-') ? -magnitude : magnitude;
+    return true;
+}
+
 }  // namespace
 
 bool JsonPullReader::fail() {
@@ -45,6 +74,8 @@ bool JsonPullReader::fail() {
 }
 
 void JsonPullReader::skipWhitespace() {
+    // Compact documents, the usual input, have none.
+    if (pos_ < text_.size() && static_cast<unsigned char>(text_[pos_]) > ' ') return;
     while (pos_ < text_.size()) {
         const char c = text_[pos_];
         if (c != ' ' && c != '\t' && c != '\n' && c != '\r') break;
@@ -106,13 +137,15 @@ bool JsonPullReader::readString(std::string& out) {
     while (true) {
         // Copy the longest run without quotes, escapes or control characters in one go.
         const std::size_t start = pos_;
+        bool ascii = true;
         while (pos_ < text_.size()) {
             const auto c = static_cast<unsigned char>(text_[pos_]);
             if (c == '"' || c == '\\' || c < 0x20) break;
+            ascii = ascii && c < 0x80;
             ++pos_;
         }
         const std::string_view run = text_.substr(start, pos_ - start);
-        if (!isValidUtf8(run)) return fail();
+        if (!ascii && !isValidUtf8(run)) return fail();
         out.append(run);
         if (pos_ >= text_.size()) return fail();
         const char c = text_[pos_++];
@@ -195,6 +228,7 @@ bool JsonPullReader::readNumber(double& out) {
     std::string_view token;
     bool integral;
     if (failed_ || !scanNumber(token, integral)) return fail();
+    if (exactDecimal(token, out)) return true;
     const auto result = std::from_chars(token.data(), token.data() + token.size(), out);
     if (result.ec != std::errc() || !std::isfinite(out)) return fail();
     return true;

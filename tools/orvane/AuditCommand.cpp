@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Commands.h"
+#include "GroupSummaries.h"
 #include "audit/OrvaneRealismAndOCRGate.h"
 
 namespace orvane::cli {
@@ -61,14 +62,7 @@ int audit(std::span<const std::string_view> args) {
 }  // namespace
 
 Command auditCommand() {
-    return {"audit",
-            "Audit a screenshot for release quality: exposure and colour gates, leaked developer\n"
-            "terms, text at the edges and overlapping labels, a realism score out of 100 and an\n"
-            "overall pass. The application name defaults to the file's base name; the blown-out\n"
-            "share allowed defaults to 2 %.",
-            "IMAGE [--app NAME] [--max-blowout PERCENT]",
-            {},
-            audit};
+    return {"audit", summaries::audit, "IMAGE [--app NAME] [--max-blowout PERCENT]", {}, audit};
 }
 
 }  // namespace orvane::cli

@@ -60,6 +60,28 @@ int decodeFrequency(std::uint32_t bits, int& length) {
     return length = 14, 24 + static_cast<int>((bits >> 4) & 1023);
 }
 
+// A stream's last byte holds 8 + finalBits bits.
+bool finalBitsInRange(std::int64_t finalBits) {
+    return finalBits >= -7 && finalBits <= 0;
+}
+
+// The checks both header forms share, so that the decoder can trust every count, bit count and
+// initial state it is handed. The states of an empty stream are never used, and are not judged.
+bool fieldsInRange(const BlockHeader& h) {
+    const auto below = [](std::uint32_t state, int states) {
+        return state < static_cast<std::uint32_t>(states);
+    };
+    const bool literalStatesOk =
+        h.literals == 0 || std::all_of(h.literalState.begin(), h.literalState.end(),
+                                       [&](std::uint32_t s) { return below(s, literalStates); });
+    const bool lmdStatesOk =
+        h.matches == 0 ||
+        (below(h.lState, lStates) && below(h.mState, mStates) && below(h.dState, dStates));
+    return h.literals <= maxBlockCount && h.matches <= maxBlockCount &&
+           finalBitsInRange(h.literalBits) && finalBitsInRange(h.lmdBits) && literalStatesOk &&
+           lmdStatesOk;
+}
+
 std::optional<BlockHeader> readV2Header(std::span<const std::uint8_t> block) {
     if (block.size() < v2FixedHeaderBytes) return std::nullopt;
     const std::uint8_t* p = block.data();
@@ -102,7 +124,7 @@ std::optional<BlockHeader> readV2Header(std::span<const std::uint8_t> block) {
         accumulator >>= length;
         available -= length;
     });
-    if (!ok || available >= 8 || src != end) return std::nullopt;
+    if (!ok || available >= 8 || src != end || !fieldsInRange(h)) return std::nullopt;
     return h;
 }
 
@@ -111,15 +133,17 @@ std::optional<BlockHeader> readV1Header(std::span<const std::uint8_t> block) {
     const std::uint8_t* p = block.data();
     BlockHeader h;
     h.rawBytes = load32(p + 4);
-    // p + 8 holds the payload size, which the two stream sizes below already give.
+    const std::uint64_t payloadBytes = load32(p + 8);
     h.literals = load32(p + 12);
     h.matches = load32(p + 16);
     h.literalPayloadBytes = load32(p + 20);
     h.lmdPayloadBytes = load32(p + 24);
-    h.literalBits = static_cast<std::int32_t>(load32(p + 28));
+    // The bit counts are signed 32-bit fields of any value here; they are range-checked in 64
+    // bits before anything does arithmetic on them.
+    const std::int64_t literalBits = static_cast<std::int32_t>(load32(p + 28));
     for (std::size_t i = 0; i < 4; ++i)
         h.literalState[i] = load16(p + 32 + 2 * i);
-    h.lmdBits = static_cast<std::int32_t>(load32(p + 40));
+    const std::int64_t lmdBits = static_cast<std::int32_t>(load32(p + 40));
     h.lState = load16(p + 44);
     h.mState = load16(p + 46);
     h.dState = load16(p + 48);
@@ -129,8 +153,13 @@ std::optional<BlockHeader> readV1Header(std::span<const std::uint8_t> block) {
         f += 2;
     });
     h.headerBytes = v1HeaderBytes;
-    if (h.literals > maxBlockCount || h.matches > maxBlockCount) return std::nullopt;
-    return h;
+    if (!finalBitsInRange(literalBits) || !finalBitsInRange(lmdBits) ||
+        payloadBytes != std::uint64_t{h.literalPayloadBytes} + h.lmdPayloadBytes) {
+        return std::nullopt;
+    }
+    h.literalBits = static_cast<int>(literalBits);
+    h.lmdBits = static_cast<int>(lmdBits);
+    return fieldsInRange(h) ? std::optional{h} : std::nullopt;
 }
 
 struct ValueDecoder {
@@ -169,9 +198,6 @@ private:
         literals_.assign((std::size_t{h.literals} + 3) & ~std::size_t{3}, 0);
         if (literals_.empty()) return true;
         if (!frequenciesFillStates(h.literalFreq, literalStates)) return false;
-        for (const auto s : h.literalState) {
-            if (s >= literalStates) return false;
-        }
         buildLiteralDecoder(h.literalFreq, literalStates, literalTable_);
         BackwardBitReader in(payload, h.literalBits);
         std::array<std::uint32_t, 4> state = h.literalState;
@@ -192,8 +218,7 @@ private:
         if (h.matches > 0) {
             if (!frequenciesFillStates(h.lFreq, lStates) ||
                 !frequenciesFillStates(h.mFreq, mStates) ||
-                !frequenciesFillStates(h.dFreq, dStates) || h.lState >= lStates ||
-                h.mState >= mStates || h.dState >= dStates) {
+                !frequenciesFillStates(h.dFreq, dStates)) {
                 return false;
             }
             buildValueDecoder(h.lFreq, lStates, lExtraBits, lBaseValue, lTable_);

@@ -8,6 +8,7 @@
 #include <map>
 #include <regex>
 #include <set>
+#include <stdexcept>
 
 using orvane::detail::ReelFrameBuffer;
 using orvane::detail::ReelVideoSettings;
@@ -259,6 +260,21 @@ TEST(ViralClipExporter, LoopKeepsFrameTimesWaitsForTheWriterAndSurfacesItsFailur
     result = run([](FakeReelVideoWriter& w) { w.finishMessage = "disk on fire"; });
     EXPECT_EQ(std::get<OrvaneViralClipError>(result).description(),
               "Video finalization failed: disk on fire");
+
+    // A writer that throws mid-export, while the next frame is being painted, ends the export
+    // with its message rather than the process; so does anything escaping a job's work.
+    result = run([](FakeReelVideoWriter& w) {
+        w.onAppend = [](std::int64_t i) {
+            if (i == 3) throw std::runtime_error("encoder ran out of memory");
+        };
+    });
+    EXPECT_EQ(std::get<OrvaneViralClipError>(result).description(),
+              "Video finalization failed: encoder ran out of memory");
+    EXPECT_FALSE(log.finished);
+    ViralClipExportJob throwing(
+        1, [](ViralClipExportJob&) -> ViralClipExportResult { throw std::bad_alloc(); });
+    EXPECT_EQ(std::get<OrvaneViralClipError>(throwing.wait()).kind(),
+              OrvaneViralClipError::Kind::finishFailed);
 
     const auto noPool = runViralClipExport(
         smallRequest(3, "/nonexistent/x.mp4"), "ultrafast",

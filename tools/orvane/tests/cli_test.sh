@@ -238,6 +238,15 @@ done
 "$orvane" frobnicate >/dev/null 2>&1; check "unknown command" 2 $?
 "$orvane" share encode --bogus >/dev/null 2>&1; check "unknown option" 2 $?
 
+# The heavy groups run in helper executables beside orvane; orvane itself loads none of their
+# libraries, and says so plainly when a helper is missing.
+check "light binary" "" "$(ldd "$orvane" | grep -oE 'lib(av|swscale|x265|tesseract|avahi|pulse|espeak|Qt6Gui|Qt6Network)[^ ]*')"
+cp "$orvane" "$tmp/orvane-alone"
+err=$("$tmp/orvane-alone" reel --help 2>&1 >/dev/null); status=$?
+check "helper missing status" 2 "$status"
+check "helper missing message" "orvane: cannot run '$tmp/orvane-reel': No such file or directory" "$err"
+check "light command without helpers" '{"seedID":"2026-12-15"}' "$("$tmp/orvane-alone" seed today --date 2026-12-15)"
+
 # foley: the self-check report, an offline render and its errors; speech to a WAV file
 check "foley report" '{"buffersPerPool":4,"hasNaNOrClip":false,"maxPeakAmplitude":0.79109764,"poolCount":8,"roundRobinVarianceNonZero":true,"totalBuffers":32}' "$("$orvane" foley report)"
 out=$("$orvane" foley render subBassThump 3 --space muffledInterior --out "$tmp/thump.wav")
