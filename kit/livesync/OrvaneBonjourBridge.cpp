@@ -136,8 +136,18 @@ BlueprintSharePackage OrvaneBonjourBridge::broadcastBlueprint(const Orvane3DBlue
 
     QByteArray message = QByteArray::fromStdString(package.shareCode);
     message.append('\n');
-    for (const auto& connection : activeConnections_)
+    std::vector<Connection*> stalled;
+    for (const auto& connection : activeConnections_) {
         connection->socket->write(message);
+        if (connection->socket->bytesToWrite() > maxUnsentBytes)
+            stalled.push_back(connection.get());
+    }
+    for (Connection* connection : stalled) {
+        qCWarning(lcLiveSync) << "closed the connection from" << connection->socket->peerAddress()
+                              << "- it has not read" << connection->socket->bytesToWrite()
+                              << "bytes of broadcasts";
+        releaseConnection(connection);
+    }
 
     setLastSyncedBlueprintTitle(QString::fromStdString(blueprint.title()));
     setLastStatus(QStringLiteral("Broadcasted %1 B to %2 peer(s)")

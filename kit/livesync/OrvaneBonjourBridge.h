@@ -33,7 +33,8 @@ class DnsSdPublisher;
 //
 // Only peers on the local network are accepted (loopback, link-local and private addresses);
 // at most maxLiveConnections are open at once; a closed connection releases its socket at once
-// but still counts in the broadcast status until stop().
+// but still counts in the broadcast status until stop(). A peer that stops reading is closed once
+// more than maxUnsentBytes of broadcasts wait for it, so it cannot pile them up in memory.
 class OrvaneBonjourBridge final : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isHosting READ isHosting NOTIFY isHostingChanged)
@@ -52,6 +53,8 @@ public:
     // Longest line accepted from a peer, line feed excluded; a share code is at most ~5,500.
     static constexpr std::size_t maxLineBytes = 8192;
     static constexpr int maxLiveConnections = 64;
+    // Broadcast bytes that may wait for one peer (beyond what the system's socket buffers hold).
+    static constexpr qint64 maxUnsentBytes = 256 * 1024;
 
     explicit OrvaneBonjourBridge(QObject* parent = nullptr);
     ~OrvaneBonjourBridge() override;

@@ -4,6 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include <QCoreApplication>
 #include <QProcess>
 #include <QSignalSpy>
@@ -283,6 +291,52 @@ TEST_F(HostedBridge, HandlesAHundredConnectionsAndCapsOpenOnes) {
         },
         waitMs));
     EXPECT_EQ(bridge.liveConnectionCount(), OrvaneBonjourBridge::maxLiveConnections);
+}
+
+TEST_F(HostedBridge, ClosesAPeerThatNeverReadsOnceTooMuchWaitsForIt) {
+    // A plain socket that is never read, with small buffers, beside a peer that reads.
+    const int stuck = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(stuck, 0);
+    const int small = 4096;
+    ::setsockopt(stuck, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    sockaddr_in host{};
+    host.sin_family = AF_INET;
+    host.sin_port = htons(bridge.hostPort());
+    host.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(stuck, reinterpret_cast<const sockaddr*>(&host), sizeof host), 0);
+    Peer reading(bridge.hostPort());
+    ASSERT_TRUE(reading.connected);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bridge.liveConnectionCount() == 2; }, waitMs));
+
+    // Far more than the bound and any socket buffers; the loop ends as soon as the stuck peer
+    // is dropped.
+    const qint64 line = codeLine("Stalled").size();
+    const qint64 broadcasts = 64 * 1024 * 1024 / line;
+    qint64 sent = 0;
+    while (bridge.liveConnectionCount() == 2 && sent < broadcasts) {
+        bridge.broadcastBlueprint(rig("Stalled"));
+        ++sent;
+        reading.socket.readAll();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(bridge.liveConnectionCount(), 1) << sent << " broadcasts";
+    EXPECT_GE(sent * line, OrvaneBonjourBridge::maxUnsentBytes);
+    // The reading peer goes on receiving; the stuck one sees its connection end.
+    bridge.broadcastBlueprint(rig("After"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return reading.socket.readAll().contains(codeLine("After")); }, waitMs));
+    char byte;
+    ::shutdown(stuck, SHUT_WR);
+    ::fcntl(stuck, F_SETFL, O_NONBLOCK);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            ssize_t got;
+            while ((got = ::recv(stuck, &byte, 1, 0)) > 0) {
+            }
+            return got == 0 || (got < 0 && errno != EAGAIN);
+        },
+        waitMs));
+    ::close(stuck);
 }
 
 TEST_F(HostedBridge, StartingAgainDropsEarlierConnections) {
