@@ -124,7 +124,13 @@ void OrvaneBonjourBridge::startBrowsing(ReceiveCallback onReceive) {
                                         : QStringLiteral("Scanning Wi-Fi for Orvane Mac/iPad..."));
             });
     connect(browser.get(), &orvane::platform::DnsSdBrowser::failed, this,
-            [](const QString& error) { qCWarning(lcLiveSync) << "browsing failed:" << error; });
+            [this](const QString& error) {
+                // Reported as a failure at start is: "Scanning" would promise what cannot come.
+                qCWarning(lcLiveSync) << "browsing failed:" << error;
+                retire(browser_);
+                setBrowsing(false);
+                setLastStatus(QStringLiteral("Bonjour unavailable: ") + error);
+            });
     browser_ = std::move(browser);
     setBrowsing(true);
     setLastStatus(QStringLiteral("Scanning local Wi-Fi..."));

@@ -16,6 +16,7 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 #include <string>
@@ -417,6 +418,44 @@ TEST(OrvaneBonjourBridgeBrowsing, ListsPublishedServicesAndTheirDeparture) {
     bridge.stop();
     EXPECT_FALSE(bridge.isBrowsing());
     EXPECT_EQ(bridge.lastStatus(), QStringLiteral("Local Sync Idle"));
+}
+
+// Runs `function` of the loopback daemon script on `directory`; its messages go to the test log.
+int avahiLoopback(const char* function, const QString& directory) {
+    QProcess script;
+    script.setProcessChannelMode(QProcess::ForwardedChannels);
+    script.start(QStringLiteral("bash"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("source \"$0\" && %1 \"$1\"").arg(QLatin1String(function)),
+                  QStringLiteral(ORVANE_AVAHI_LOOPBACK_SCRIPT), directory});
+    script.waitForFinished(waitMs);
+    return script.exitStatus() == QProcess::NormalExit ? script.exitCode() : -1;
+}
+
+TEST(OrvaneBonjourBridgeBrowsing, ABrowseThatLosesItsDaemonSaysSo) {
+    // A daemon of this test's own, on a bus of its own, so that stopping it leaves every other
+    // test's daemon alone.
+    QTemporaryDir services;
+    ASSERT_TRUE(services.isValid());
+    ASSERT_EQ(avahiLoopback("avahi_loopback_start", services.path()), 0)
+        << "cannot start a second loopback avahi-daemon (needs root, as under CI)";
+    const QByteArray previousBus = qgetenv("DBUS_SYSTEM_BUS_ADDRESS");
+    qputenv("DBUS_SYSTEM_BUS_ADDRESS",
+            "unix:path=" + services.filePath("system_bus_socket").toUtf8());
+
+    OrvaneBonjourBridge bridge;
+    QSignalSpy browsingChanged(&bridge, &OrvaneBonjourBridge::isBrowsingChanged);
+    bridge.startBrowsing({});
+    qputenv("DBUS_SYSTEM_BUS_ADDRESS", previousBus);
+    EXPECT_TRUE(bridge.isBrowsing());
+    EXPECT_EQ(bridge.lastStatus(), QStringLiteral("Scanning local Wi-Fi..."));
+
+    EXPECT_EQ(avahiLoopback("avahi_loopback_stop", services.path()), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !bridge.isBrowsing(); }, waitMs));
+    EXPECT_TRUE(bridge.lastStatus().startsWith(QStringLiteral("Bonjour unavailable: ")))
+        << bridge.lastStatus().toStdString();
+    EXPECT_GT(bridge.lastStatus().size(), QStringLiteral("Bonjour unavailable: ").size());
+    EXPECT_EQ(browsingChanged.count(), 2);
 }
 
 }  // namespace
