@@ -199,8 +199,14 @@ void OrvaneBonjourBridge::attachConnection(QTcpSocket* socket) {
     // The server parents its sockets; ours live exactly as long as their Connection.
     socket->setParent(nullptr);
     const QHostAddress peer = socket->peerAddress();
-    if (!orvane::detail::isLocalNetworkAddress(peer)) {
-        qCWarning(lcLiveSync) << "refused a connection from outside the local network:" << peer;
+    if (const QString refusal =
+            orvane::detail::peerRefusal(peer, orvane::detail::hostAddressEntries());
+        !refusal.isEmpty()) {
+        bool isIPv4 = false;
+        const quint32 ipv4 = peer.toIPv4Address(&isIPv4);
+        qCWarning(lcLiveSync).noquote()
+            << "refused a connection from" << (isIPv4 ? QHostAddress(ipv4) : peer).toString() << "-"
+            << refusal;
         Connection refused(socket);
         return;
     }

@@ -31,7 +31,8 @@ class DnsSdPublisher;
 // value really changes, and every callback (DNS-SD, sockets, onReceive) runs on the main thread
 // from the event loop, never inside one of the calls below.
 //
-// Only peers on the local network are accepted (loopback, link-local and private addresses);
+// Only peers on the local network are accepted (loopback, link-local and private addresses, and
+// any address on a network of one of this host's interfaces); a refusal is logged with its reason;
 // at most maxLiveConnections are open at once; a closed connection releases its socket at once
 // but still counts in the broadcast status until stop(). A peer that stops reading is closed once
 // more than maxUnsentBytes of broadcasts wait for it, so it cannot pile them up in memory.
