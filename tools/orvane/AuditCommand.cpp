@@ -47,6 +47,13 @@ int audit(std::span<const std::string_view> args) {
     if (!QFileInfo(file).isFile()) return fail(exitUsage, "cannot read '" + path + "'");
     QImageReader::setAllocationLimit(maxImageMegabytes);
     QImageReader reader(file);
+    constexpr int maxSide = OrvaneRealismAndOCRGate::maxImageSide;
+    if (const QSize size = reader.size(); size.width() > maxSide || size.height() > maxSide) {
+        return fail(exitBadInput, "'" + path + "' is " + std::to_string(size.width()) + " x " +
+                                      std::to_string(size.height()) +
+                                      " pixels; the audit reads images of at most " +
+                                      std::to_string(maxSide) + " pixels a side");
+    }
     const QImage image = reader.read();
     if (image.isNull()) {
         return fail(exitBadInput, "'" + path + "' is not a readable image: " +

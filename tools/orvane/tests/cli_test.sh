@@ -78,6 +78,11 @@ check "audit app" 1 "$("$orvane" audit "$tmp/grey.ppm" --app 'Halvory 3D' 2>/dev
 "$orvane" audit "$tmp/rig.json" >/dev/null 2>&1; check "audit not an image" 1 $?
 "$orvane" audit "$tmp/missing.png" >/dev/null 2>&1; check "audit missing file" 2 $?
 "$orvane" audit "$tmp/grey.ppm" --max-blowout 101 >/dev/null 2>&1; check "audit bad blowout" 1 $?
+# A tall strip is audited on a bounded sample; one beyond any screen is refused, with the reason.
+{ printf 'P5\n2 16000\n255\n'; head -c 32000 /dev/zero; } > "$tmp/strip.pgm"
+check "audit tall strip" 1 "$("$orvane" audit "$tmp/strip.pgm" 2>/dev/null | grep -c '"height":16000,')"
+{ printf 'P5\n1 20000\n255\n'; head -c 20000 /dev/zero; } > "$tmp/tall.pgm"
+check "audit too tall" "orvane: '$tmp/tall.pgm' is 1 x 20000 pixels; the audit reads images of at most 16384 pixels a side" "$("$orvane" audit "$tmp/tall.pgm" 2>&1 >/dev/null)"
 
 # bake: three PNG maps of the asked size, the same bytes for the same seed
 png_size() {  # prints "WIDTHxHEIGHT" of a PNG, or nothing if the file is not one
