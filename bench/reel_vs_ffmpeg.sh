@@ -48,10 +48,10 @@ for ((i = 1; i <= runs; i++)); do
 done
 o=$(printf '%s\n' "${ours[@]}" | median)
 printf 'x265 preset %s, median of %d runs, alternating:\n' "$preset" "$runs"
-printf '  %-58s %7.2f s\n' "orvane reel (painting, conversion, encoding)" "$o"
+printf '  %-66s %7.2f s\n' "orvane reel (painting, conversion, encoding)" "$o"
 for peer in "ffmpeg, the reel's own frames as raw BGRA (conversion, encoding)|${raw[*]}" \
             "ffmpeg testsrc2 (generator, encoding; busier picture)|${gen[*]}"; do
     p=$(printf '%s\n' ${peer#*|} | median)
-    printf '  %-58s %7.2f s   ours / peer %.2f\n' "${peer%%|*}" "$p" \
+    printf '  %-66s %7.2f s   ours / peer %.2f\n' "${peer%%|*}" "$p" \
         "$(awk -v a="$o" -v b="$p" 'BEGIN {print a / b}')"
 done
