@@ -143,11 +143,13 @@ ViralClipExportResult exportOnThisThread(const ViralClipExportRequest& request,
     if (auto* error = std::get_if<OrvaneViralClipError>(&opening)) return *error;
     ReelVideoWriter& writer = *std::get<std::unique_ptr<ReelVideoWriter>>(opening);
 
-    // Frame i + 1 is painted on a helper thread while frame i is converted and encoded: the pool
-    // lends both buffers, and every call on the writer stays on this thread, in frame order.
+    // Frame i + 1 is painted (and, if the writer asks, converted) on a helper thread while frame i
+    // is encoded: the pool lends both buffers, and every call on the writer stays on this
+    // thread, in frame order.
     const ReelSnapshotImage* snapshot = request.sourceSnapshot.get();
     const auto paint = [&](ReelFrameBuffer& frame, std::int64_t i) {
         paintReelFrame(frame.canvas, i, request.frameCount, request.accentRGB, snapshot);
+        if (frame.afterPainting) frame.afterPainting();
     };
     FramePaintingHelper helper(paint);
     std::optional<ReelFrameBuffer> current;

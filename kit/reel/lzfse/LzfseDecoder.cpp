@@ -195,7 +195,8 @@ private:
     bool decodeLiterals(const BlockHeader& h, std::span<const std::uint8_t> payload) {
         // Literals come in groups of four, one per interleaved state; a count that is not a
         // multiple of four still decodes its whole last group.
-        literals_.assign((std::size_t{h.literals} + 3) & ~std::size_t{3}, 0);
+        // Every element is written below before it is read.
+        literals_.resize((std::size_t{h.literals} + 3) & ~std::size_t{3});
         if (literals_.empty()) return true;
         if (!frequenciesFillStates(h.literalFreq, literalStates)) return false;
         buildLiteralDecoder(h.literalFreq, literalStates, literalTable_);
@@ -214,7 +215,6 @@ private:
 
     bool decodeMatches(const BlockHeader& h, std::span<const std::uint8_t> payload,
                        std::vector<std::uint8_t>& out, std::uint32_t& previousDistance) {
-        const std::size_t blockEnd = out.size() + h.rawBytes;
         if (h.matches > 0) {
             if (!frequenciesFillStates(h.lFreq, lStates) ||
                 !frequenciesFillStates(h.mFreq, mStates) ||
@@ -229,6 +229,11 @@ private:
         ValueDecoder m{mTable_, h.mState};
         ValueDecoder d{dTable_, h.dState};
         BackwardBitReader in(payload, h.lmdBits);
+        // The block is sized once and filled through a pointer; `pos` is how far it is written.
+        std::size_t pos = out.size();
+        const std::size_t blockEnd = pos + h.rawBytes;
+        out.resize(blockEnd);
+        std::uint8_t* const base = out.data();
         std::size_t literal = 0;
         for (std::uint32_t i = 0; i < h.matches; ++i) {
             const std::size_t literalCount = l.next(in);
@@ -237,28 +242,35 @@ private:
                 previousDistance = distance;
             }
             if (in.failed() || literalCount > h.literals - literal ||
-                literalCount + matchLength > blockEnd - out.size()) {
+                literalCount + matchLength > blockEnd - pos) {
                 return false;
             }
-            out.insert(out.end(), literals_.begin() + static_cast<std::ptrdiff_t>(literal),
-                       literals_.begin() + static_cast<std::ptrdiff_t>(literal + literalCount));
+            std::memcpy(base + pos, literals_.data() + literal, literalCount);
+            pos += literalCount;
             literal += literalCount;
             if (matchLength == 0) continue;
-            if (previousDistance == 0 || previousDistance > out.size()) return false;
-            // Copied in runs no longer than the distance, so no run overlaps its own source; a
-            // short distance repeats a pattern and the runs double as it grows.
-            const std::size_t start = out.size();
-            out.resize(start + matchLength);
-            std::uint8_t* dst = out.data() + start;
+            if (previousDistance == 0 || previousDistance > pos) return false;
+            std::uint8_t* dst = base + pos;
             const std::uint8_t* src = dst - previousDistance;
-            for (std::size_t done = 0; done < matchLength;) {
-                const std::size_t run =
-                    std::min(matchLength - done, static_cast<std::size_t>(dst + done - src));
-                std::memcpy(dst + done, src, run);
-                done += run;
+            if (previousDistance >= 8 && blockEnd - pos - matchLength >= 8) {
+                // Eight bytes at a time: each word's source lies wholly before its destination,
+                // and the up to seven bytes written past the match are inside the block and are
+                // overwritten by what follows.
+                for (std::size_t done = 0; done < matchLength; done += 8)
+                    std::memcpy(dst + done, src + done, 8);
+            } else {
+                // Copied in runs no longer than the distance, so no run overlaps its own source;
+                // a short distance repeats a pattern and the runs double as it grows.
+                for (std::size_t done = 0; done < matchLength;) {
+                    const std::size_t run =
+                        std::min(matchLength - done, static_cast<std::size_t>(dst + done - src));
+                    std::memcpy(dst + done, src, run);
+                    done += run;
+                }
             }
+            pos += matchLength;
         }
-        return out.size() == blockEnd;
+        return pos == blockEnd;
     }
 
     std::vector<std::uint8_t> literals_;

@@ -84,6 +84,7 @@ struct FakeReelVideoWriter final : ReelVideoWriter {
     struct Log {
         std::vector<std::pair<std::int64_t, std::int64_t>> appended;  // (value, timeScale)
         std::vector<std::size_t> frameHashes;
+        int appendedBeforeAfterPainting = 0;  // buffers whose after-painting work had not run
         int readinessPolls = 0;
         bool finished = false;
     };
@@ -94,6 +95,10 @@ struct FakeReelVideoWriter final : ReelVideoWriter {
     std::function<void(std::int64_t)> onAppend;
     int bufferRequests = 0;
     int width;
+    struct Memory {
+        std::vector<std::uint8_t> bytes;
+        bool afterPaintingDone = false;
+    };
     int height;
 
     FakeReelVideoWriter(Log& l, int w, int h) : log(l), width(w), height(h) {}
@@ -104,12 +109,17 @@ struct FakeReelVideoWriter final : ReelVideoWriter {
     }
     std::optional<ReelFrameBuffer> makeFrameBuffer() override {
         if (refusedBuffers.contains(bufferRequests++)) return std::nullopt;
-        auto memory = std::make_shared<std::vector<std::uint8_t>>(std::size_t(width * height * 4));
-        return ReelFrameBuffer{{memory->data(), width, height, width * 4}, memory};
+        auto memory = std::make_shared<Memory>();
+        memory->bytes.resize(std::size_t(width * height * 4));
+        ReelFrameBuffer buffer{{memory->bytes.data(), width, height, width * 4}, memory};
+        buffer.afterPainting = [done = &memory->afterPaintingDone] { *done = true; };
+        return buffer;
     }
     void append(ReelFrameBuffer frame, std::int64_t value, std::int64_t timeScale) override {
+        const auto* memory = static_cast<const Memory*>(frame.owner.get());
+        if (!memory->afterPaintingDone) ++log.appendedBeforeAfterPainting;
         log.appended.emplace_back(value, timeScale);
-        const auto* bytes = static_cast<const std::vector<std::uint8_t>*>(frame.owner.get());
+        const auto* bytes = &memory->bytes;
         log.frameHashes.push_back(std::hash<std::string_view>{}(
             {reinterpret_cast<const char*>(bytes->data()), bytes->size()}));
         if (onAppend) onAppend(value);
@@ -242,6 +252,7 @@ TEST(ViralClipExporter, LoopKeepsFrameTimesWaitsForTheWriterAndSurfacesItsFailur
     const std::vector<std::pair<std::int64_t, std::int64_t>> times = {
         {0, 30}, {1, 30}, {3, 30}, {4, 30}, {5, 30}};
     EXPECT_EQ(log.appended, times);
+    EXPECT_EQ(log.appendedBeforeAfterPainting, 0) << "the writer's work runs before each append";
     EXPECT_EQ(std::get<ViralClipExportReceipt>(result).frameCount, 6) << "skips not subtracted";
     EXPECT_EQ(std::get<ViralClipExportReceipt>(result).fileSizeBytes, 0) << "no file to measure";
 
