@@ -162,12 +162,13 @@ void TarvelDmxInput::watch() {
         const int rate = static_cast<int>(std::lround(framesThisSecond_ / seconds));
         framesThisSecond_ = 0;
         secondStarted_ = now;
+        // Rewritten only when the rate changes, so that a cue key's banner stays readable.
         if (rate != framesPerSecond_) {
             framesPerSecond_ = rate;
+            showBanner();
             emit changed();
         }
     }
-    showBanner();
 }
 
 void TarvelDmxInput::setPhase(Phase phase) {
