@@ -41,7 +41,10 @@ TarvelDmxInput::TarvelDmxInput(TarvelStore& store, QObject* parent)
     connect(&watchdog_, &QTimer::timeout, this, &TarvelDmxInput::watch);
 }
 
-TarvelDmxInput::~TarvelDmxInput() = default;
+TarvelDmxInput::~TarvelDmxInput() {
+    // The receiver outlives this object's own members: its last state must not reach them.
+    QObject::disconnect(&receiver_, nullptr, this, nullptr);
+}
 
 TarvelDmxInput& TarvelDmxInput::shared() {
     static TarvelDmxInput* const input = [] {
