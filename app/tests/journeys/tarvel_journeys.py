@@ -10,7 +10,8 @@ The test brings up its own services: a private D-Bus session bus, on which the A
 launcher and registry are started on demand, all in a process group of their own that is ended
 afterwards. The application's stores and reels go to a temporary directory. Run it inside a
 private network namespace (unshare -n): the hub sheet fetches the live-ops catalog, and there it
-finds no network and shows the built-in catalog.
+finds no network and shows the built-in catalog; the DMX journey starts a private olad there (as
+root, which it needs to run olad as the olad user).
 
 usage: tarvel_journeys.py --app PATH/tarvel3d [--shots DIR]
 """
