@@ -41,7 +41,10 @@ TarvelDmxInput::TarvelDmxInput(TarvelStore& store, QObject* parent)
     connect(&watchdog_, &QTimer::timeout, this, &TarvelDmxInput::watch);
 }
 
-TarvelDmxInput::~TarvelDmxInput() = default;
+TarvelDmxInput::~TarvelDmxInput() {
+    // The receiver outlives this object's own members: its last state must not reach them.
+    QObject::disconnect(&receiver_, nullptr, this, nullptr);
+}
 
 TarvelDmxInput& TarvelDmxInput::shared() {
     static TarvelDmxInput* const input = [] {
@@ -162,12 +165,13 @@ void TarvelDmxInput::watch() {
         const int rate = static_cast<int>(std::lround(framesThisSecond_ / seconds));
         framesThisSecond_ = 0;
         secondStarted_ = now;
+        // Rewritten only when the rate changes, so that a cue key's banner stays readable.
         if (rate != framesPerSecond_) {
             framesPerSecond_ = rate;
+            showBanner();
             emit changed();
         }
     }
-    showBanner();
 }
 
 void TarvelDmxInput::setPhase(Phase phase) {

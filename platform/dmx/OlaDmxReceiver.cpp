@@ -58,18 +58,12 @@ void OlaDmxReceiver::stop() {
         thread_.join();
     }
     ++generation_;
-    {
-        std::lock_guard lock(mutex_);
-        latest_.reset();
-        announced_ = false;
-    }
+    slot_.clear();
     report(State::stopped);
 }
 
 std::optional<OlaDmxReceiver::Frame> OlaDmxReceiver::takeFrame() {
-    std::lock_guard lock(mutex_);
-    announced_ = false;
-    return std::exchange(latest_, std::nullopt);
+    return slot_.take();
 }
 
 void OlaDmxReceiver::report(State state) {
@@ -89,15 +83,8 @@ void OlaDmxReceiver::tell(unsigned generation, State state) {
 
 void OlaDmxReceiver::onDmx(const ola::client::DMXMetadata&, const ola::DmxBuffer& buffer) {
     const std::uint8_t* data = buffer.GetRaw();
-    Frame frame{std::vector<std::uint8_t>(data, data + buffer.Size()),
-                std::chrono::steady_clock::now()};
-    bool announce = false;
-    {
-        std::lock_guard lock(mutex_);
-        latest_ = std::move(frame);
-        announce = !std::exchange(announced_, true);
-    }
-    if (announce)
+    if (slot_.put(std::vector<std::uint8_t>(data, data + buffer.Size()),
+                  std::chrono::steady_clock::now()))
         QMetaObject::invokeMethod(this, &OlaDmxReceiver::frameArrived, Qt::QueuedConnection);
 }
 

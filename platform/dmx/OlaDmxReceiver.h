@@ -3,11 +3,12 @@
 #include <QObject>
 #include <chrono>
 #include <cstdint>
-#include <mutex>
 #include <optional>
 #include <stop_token>
 #include <thread>
 #include <vector>
+
+#include "dmx/DmxFrameSlot.h"
 
 namespace ola {
 class DmxBuffer;
@@ -27,10 +28,11 @@ namespace orvane::platform {
 // class opens no DMX sockets of its own and never starts olad.
 //
 // OLA's client runs its own event loop on a thread of this class. Each frame is copied into a
-// latest-frame slot: the owner's thread is told with one queued frameArrived() however many
-// frames came meanwhile, and takes the newest with takeFrame(). When olad is not reachable, or
-// goes away, the thread tries again after 0.25 s, doubling up to 4 s, and reports
-// `unreachable` until it is back.
+// latest-frame slot (DmxFrameSlot): the owner's thread is told with one queued frameArrived()
+// however many frames came meanwhile, and takes the newest with takeFrame(). A frame shorter than
+// one still in the slot carries that one's levels past its own end, as if both had been taken in
+// turn. When olad is not reachable, or goes away, the thread tries again after 0.25 s, doubling up
+// to 4 s, and reports `unreachable` until it is back.
 //
 // Create, start, stop and destroy on one thread with a Qt event loop (the owner's).
 class OlaDmxReceiver final : public QObject {
@@ -40,12 +42,7 @@ public:
     enum class State { stopped, connecting, listening, unreachable };
     Q_ENUM(State)
 
-    struct Frame {
-        // The levels as sent: channel 1 first, as many as the sender sent (at most 512).
-        std::vector<std::uint8_t> levels;
-        // When the client handed the frame over, on the steady clock.
-        std::chrono::steady_clock::time_point arrived;
-    };
+    using Frame = DmxFrameSlot::Frame;
 
     explicit OlaDmxReceiver(QObject* parent = nullptr);
     ~OlaDmxReceiver() override;
@@ -73,9 +70,7 @@ private:
     // On the owner's thread.
     void report(State state);
 
-    std::mutex mutex_;
-    std::optional<Frame> latest_;
-    bool announced_ = false;
+    DmxFrameSlot slot_;
     State state_ = State::stopped;
     // Counts starts, so that a state told by an ended thread is not taken for the current one.
     unsigned generation_ = 0;

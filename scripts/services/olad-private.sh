@@ -49,7 +49,8 @@ olad_private_start() {
     ip link set tdmx1 up
     local conf
     for conf in all tdmx0 tdmx1; do
-        sysctl -q -w "net.ipv4.conf.$conf.accept_local=1" "net.ipv4.conf.$conf.rp_filter=0"
+        echo 1 >"/proc/sys/net/ipv4/conf/$conf/accept_local"
+        echo 0 >"/proc/sys/net/ipv4/conf/$conf/rp_filter"
     done
 
     mkdir -p "$dir/config"
