@@ -27,6 +27,28 @@ function(orvane_add_library name)
     target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE orvane_warnings)
 endfunction()
 
+# What a Qt Quick Test run prints when nothing failed and something was skipped: set as the
+# SKIP_REGULAR_EXPRESSION of each QML test file, so ctest reports such a file as skipped rather
+# than passed. A run with a failure never matches, and stays a failure.
+set(ORVANE_QUICK_TEST_SKIPPED "Totals: [0-9]+ passed, 0 failed, [1-9][0-9]* skipped")
+
+# The tests that scripts/test also runs under AddressSanitizer and UndefinedBehaviorSanitizer (the
+# `asan` preset): the kit's GoogleTest executables, the file store's, and the fuzz corpus replays.
+# Their ctest tests carry the label `sanitized`; building orvane_sanitized_tests builds just them.
+if(BUILD_TESTING)
+    add_custom_target(orvane_sanitized_tests)
+endif()
+
+# Whether tests declared in the current folder belong to the sanitized set above.
+function(orvane_sanitized_folder out)
+    file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+    if(folder MATCHES "^(kit|platform/store)/")
+        set(${out} TRUE PARENT_SCOPE)
+    else()
+        set(${out} FALSE PARENT_SCOPE)
+    endif()
+endfunction()
+
 # orvane_add_test(<name> SOURCES ... [DEPS ...] [PROPERTIES ...])
 # One GoogleTest executable per area; every test case becomes a ctest test, with PROPERTIES
 # (e.g. RESOURCE_LOCK for tests sharing a service) set on each.
@@ -35,9 +57,16 @@ function(orvane_add_test name)
         return()
     endif()
     cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PROPERTIES" ${ARGN})
+    orvane_sanitized_folder(sanitized)
+    if(sanitized)
+        add_dependencies(orvane_sanitized_tests ${name})
+        list(APPEND ARG_PROPERTIES LABELS sanitized)
+    endif()
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main
                                           orvane_warnings)
+    # RequiredService.h: a missing display or service fails a test under CI, skips it elsewhere.
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/platform/testsupport)
     include(GoogleTest)
     if(ARG_PROPERTIES)
         gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${ARG_PROPERTIES})

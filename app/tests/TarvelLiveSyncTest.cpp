@@ -17,8 +17,9 @@ TEST(TarvelLiveSync, HostsBroadcastsAppliesPeersAndPauses) {
     store.toggleBonjourSync();
     ASSERT_TRUE(store.bonjourSyncActive());
     auto* bridge = store.bonjourBridge();
-    if (!bridge->isHosting())
-        GTEST_SKIP() << "no avahi-daemon: " << bridge->lastStatus().toStdString();
+    // Not hosting is the feature broken (or the test's avahi-daemon missing): a failure either way.
+    ASSERT_TRUE(bridge->isHosting())
+        << "the live sync is not hosting: " << bridge->lastStatus().toStdString();
     const auto package = OrvaneUGCShareCodec::encode(store.makeBlueprint());
     EXPECT_EQ(
         store.statusBanner(),

@@ -120,8 +120,8 @@ NeuralRadianceBenchmark OrvaneNeuralRadianceCache::trainOnProbes(
     [[maybe_unused]] volatile float sink = checksum;
     result.query1024Ms = elapsed.count();
 
-    constexpr std::uint64_t twelveGiB = 3ull << 32;
-    result.recommendedTargetHz = orvane::detail::physicalMemoryBytes() >= twelveGiB ? 120 : 60;
+    result.recommendedTargetHz =
+        orvane::detail::targetHzForMemory(orvane::detail::physicalMemoryBytes());
     return result;
 }
 

@@ -11,4 +11,9 @@ std::uint64_t physicalMemoryBytes() {
     return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize);
 }
 
+int targetHzForMemory(std::uint64_t memoryBytes) {
+    constexpr std::uint64_t twelveGiB = 3ull << 32;
+    return memoryBytes >= twelveGiB ? 120 : 60;
+}
+
 }  // namespace orvane::detail

@@ -8,4 +8,8 @@ namespace orvane::detail {
 // it cannot be read.
 [[nodiscard]] std::uint64_t physicalMemoryBytes();
 
+// The frame rate to aim for on a machine with `memoryBytes` of memory: 120 with at least 12 GiB,
+// else 60.
+[[nodiscard]] int targetHzForMemory(std::uint64_t memoryBytes);
+
 }  // namespace orvane::detail

@@ -37,6 +37,10 @@ TestCase {
         TarvelStore.bpm = 128
         TarvelStore.hazeDensity = 0.68
         TarvelStore.statusBanner = "Main Festival Rig · 116 dB SPL · 128 BPM"
+        // Each case starts with the keyboard focus given to the window by the test, not won the
+        // way a user wins it: the cases named withFocusGiven prove what the keys do once the
+        // window has the focus, not that it gets it. The journeys (app/tests/journeys) drive the
+        // real application with X input and prove that.
         view.forceActiveFocus()
         verify(view.activeFocus)
     }
@@ -74,7 +78,7 @@ TestCase {
             verify(names.indexOf(expected) >= 0, expected + " in " + JSON.stringify(names))
     }
 
-    function test_spaceCyclesTheStacks() {
+    function test_withFocusGiven_spaceCyclesTheStacks() {
         const expected = [[6, 118, true], [8, 122, true], [2, 110, false], [4, 114, false]]
         for (const [stacks, peak, subsActive] of expected) {
             pressKey(Qt.Key_Space, " ")
@@ -84,7 +88,7 @@ TestCase {
         }
     }
 
-    function test_heldTwoSelectsTheGoldenCueOnce() {
+    function test_withFocusGiven_heldTwoSelectsTheGoldenCueOnce() {
         let cueChanges = 0
         const count = () => ++cueChanges
         TarvelStore.cueChanged.connect(count)
@@ -99,7 +103,7 @@ TestCase {
         compare(named("statusBanner").text, "Cue Active: Golden Arena · 128 BPM")
     }
 
-    function test_otherShortcutsAreHandledAndChangeNothing() {
+    function test_withFocusGiven_otherShortcutsAreHandledAndChangeNothing() {
         for (const [key, text] of [[Qt.Key_4, "4"], [Qt.Key_R, "r"], [Qt.Key_V, "v"],
                                    [Qt.Key_M, "m"], [Qt.Key_T, "t"]]) {
             verify(TestDesktop.press(view, key, text, false), text)
@@ -176,8 +180,9 @@ TestCase {
         const button = named("liveSyncButton")
         mouseClick(button)
         verify(TarvelStore.bonjourSyncActive)
-        if (!TarvelStore.bonjourBridge.isHosting)
-            skip("no avahi-daemon: " + TarvelStore.bonjourBridge.lastStatus)
+        // Not hosting is the feature broken (or the test's avahi-daemon missing): a failure.
+        verify(TarvelStore.bonjourBridge.isHosting,
+               "the live sync is not hosting: " + TarvelStore.bonjourBridge.lastStatus)
         compare(button.text, "Wi-Fi Live")
         verify(/^Bonjour Wi-Fi Live · \d+ B Rig Broadcast$/.test(named("statusBanner").text),
                named("statusBanner").text)
@@ -200,7 +205,7 @@ TestCase {
 
     // Wherever a click or a sheet left the focus, the rig's keys act: after a pill button opened
     // a sheet and Done or Escape closed it, and after a dock button and a slider were used.
-    function test_keysActWhereverTheFocusWent() {
+    function test_withFocusGiven_keysActWhereverTheFocusWent() {
         let pairs = TarvelStore.subStackPairs
         const spaceSpawns = (after) => {
             verify(TestDesktop.press(view, Qt.Key_Space, " ", false), "space handled " + after)
@@ -234,7 +239,7 @@ TestCase {
     }
 
     // What is typed into a sheet's text field is the field's, never the rig's.
-    function test_typingInTheImportFieldNeverReachesTheRig() {
+    function test_withFocusGiven_typingInTheImportFieldNeverReachesTheRig() {
         const sheet = view.pill.shareSheet
         mouseClick(named("pill:share"))
         tryCompare(sheet, "opened", true)

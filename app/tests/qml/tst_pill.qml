@@ -4,10 +4,13 @@ import Orvane.Kit.Testing
 import Tarvel
 import TarvelTest
 
-// The kit's control pill in the real main window, over the real shared store.
+// The kit's control pill in the real main window, over the real shared store. The window is
+// given the keyboard focus by the test (hence the name), so the Escape presses that close the
+// sheets here prove what the keys do once it has the focus, not that it gets it; the journeys
+// (app/tests/journeys) drive the real application with X input and prove that.
 TestCase {
     id: testCase
-    name: "MainWindowPill"
+    name: "MainWindowPillWithFocusGiven"
     when: windowShown
     width: 960
     height: 680

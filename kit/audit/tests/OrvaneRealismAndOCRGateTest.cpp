@@ -137,7 +137,6 @@ TEST(AuditRecognizedLines, TopStripEdgesOverlapsAndContrast) {
     EXPECT_EQ(r.overlapPairs, 2);
     EXPECT_EQ(r.leakedDevJargonTerms, (std::vector<std::string>{"fps:", "debug"}));
     EXPECT_DOUBLE_EQ(r.minSampledContrastRatio, 10.5);
-    EXPECT_TRUE(r.usedFastFallback);
 
     const auto none = auditRecognizedLines({}, false);
     EXPECT_EQ(none.recognizedTokenCount, 0);
@@ -216,6 +215,7 @@ TEST_F(WithGui, TesseractReadsRenderedTextAndFindsTheLeak) {
     EXPECT_EQ(report.ocr.safeAreaViolations, 0);
     EXPECT_EQ(report.ocr.overlapPairs, 0);
     EXPECT_DOUBLE_EQ(report.ocr.minSampledContrastRatio, 10.5);
+    EXPECT_FALSE(report.ocr.usedFastFallback) << "the fast level read this frame";
     EXPECT_FALSE(report.overallPassed);
 
     // Both levels find the same two lines, boxed with the origin at the bottom left: the title

@@ -8,12 +8,14 @@
 #include <thread>
 #include <vector>
 
+#include "RequiredService.h"
 #include "SinkRecording.h"
 #include "foley/OrvaneSoundFab3Foley.h"
 
 // The foley through the real audio output to a PulseAudio server (scripts/with-pulseaudio starts
 // a private one with a null sink), proven by recording the sink's monitor with parec. Without a
-// server these tests skip; the NoServer case runs with PULSE_SERVER pointing nowhere.
+// server they fail under CI and skip elsewhere; the NoServer case runs with PULSE_SERVER pointing
+// nowhere.
 namespace {
 
 using namespace std::chrono_literals;
@@ -46,8 +48,8 @@ double energy(const std::vector<float>& s, std::size_t from, std::size_t frames)
 class RealOutput : public testing::Test {
 protected:
     void SetUp() override {
-        if (!orvane::test::pulseServerRunning())
-            GTEST_SKIP() << "no PulseAudio server (run under scripts/test)";
+        ORVANE_REQUIRE_SERVICE(orvane::test::pulseServerRunning(),
+                               "no PulseAudio server (run under scripts/test)");
         orvane::test::startSharedOutput();
         ASSERT_EQ(AudioOutput::shared().state(), AudioOutput::State::running);
     }
@@ -86,7 +88,8 @@ TEST_F(RealOutput, TheMuffledSpaceAttenuatesTheHighBand) {
 // Run with PULSE_SERVER naming no server: plays return at once, the output reports itself
 // unavailable, and a later play tries again.
 TEST(NoServer, PlayStaysSilentAndNeverFails) {
-    if (orvane::test::pulseServerRunning()) GTEST_SKIP() << "a PulseAudio server is reachable";
+    ORVANE_REQUIRE_SERVICE(!orvane::test::pulseServerRunning(),
+                           "a PulseAudio server is reachable where PULSE_SERVER names none");
     auto& foley = OrvaneSoundFab3Foley::shared();
     for (int i = 0; i < 100; ++i)
         foley.play(SoundFab3FoleyCue::uiGlassConfirm);

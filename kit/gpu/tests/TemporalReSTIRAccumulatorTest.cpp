@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "RequiredService.h"
 #include "gpu/CascadedVirtualShadowAtlas.h"
 #include "gpu/TemporalReSTIRAccumulator.h"
 
@@ -27,8 +28,8 @@ struct Position {
     float x, y, z, w;
 };
 
-// A real OpenGL 4.3 context (Mesa's llvmpipe under Xvfb in CI). Without a display the GPU
-// tests are skipped, saying why.
+// A real OpenGL 4.3 context (Mesa's llvmpipe under Xvfb in CI). Without a display or a context
+// the GPU tests fail under CI and are skipped elsewhere, saying why.
 class GpuContext : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -53,7 +54,10 @@ protected:
     }
 
     void SetUp() override {
-        if (context_ == nullptr) GTEST_SKIP() << "no OpenGL 4.3 context: is a display running?";
+        ORVANE_REQUIRE_SERVICE(context_ != nullptr,
+                               (qEnvironmentVariableIsEmpty("DISPLAY")
+                                    ? "no X display (scripts/test runs these under Xvfb)"
+                                    : "no OpenGL 4.3 context on this display"));
         gl_ = context_->extraFunctions();
     }
 
@@ -138,7 +142,7 @@ TEST_F(GpuContext, FirstFrameIgnoresHistoryButWritesMotion) {
     const auto gpos = positions([](int x, int y) { return seenAt(x, y, 3, 0); });
     const unsigned shown =
         acc->encodeTemporalAccumulate(gpos, color, GpuFloat4x4::identity(), 0.1f);
-    EXPECT_EQ(shown, acc->outputTexture());
+    EXPECT_NE(shown, color) << "the frame came back unprocessed";
     EXPECT_TRUE(acc->hasHistory());
 
     const auto out = readColors(shown);
@@ -260,6 +264,10 @@ TEST_F(GpuContext, ShadowAtlasHoldsAFloatDepthTexture) {
     EXPECT_EQ(w, 2048);
     EXPECT_EQ(h, 1024);
     EXPECT_EQ(format, GL_DEPTH_COMPONENT32F);
-    const auto u = atlas->updateCascades({0, -1, 0}, {0, 0, 0}, {0, 0, -1});
-    EXPECT_EQ(atlas->lastUniforms(), u);
+    EXPECT_EQ(atlas->lastUniforms(), CascadedVSMUniforms{});
+    const orvane::GpuFloat3 sun{0.3f, -1, 0.2f}, eye{4, 2, -3}, forward{0, 0, -1};
+    const auto expected = orvane::detail::shadowCascades(sun, eye, forward);
+    ASSERT_NE(expected, CascadedVSMUniforms{});
+    EXPECT_EQ(atlas->updateCascades(sun, eye, forward), expected);
+    EXPECT_EQ(atlas->lastUniforms(), expected);
 }

@@ -3,6 +3,10 @@
 #include "livesync/OrvaneBonjourBridge.h"
 
 #include <gtest/gtest.h>
+#include <linux/sockios.h>
+#include <netinet/in.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -81,6 +85,39 @@ bool advertised(const QString& name, quint16 port) {
            services.end();
 }
 
+// The port of a socket address of either family, or 0.
+quint16 portOf(const sockaddr_storage& address) {
+    if (address.ss_family == AF_INET)
+        return ntohs(reinterpret_cast<const sockaddr_in&>(address).sin_port);
+    if (address.ss_family == AF_INET6)
+        return ntohs(reinterpret_cast<const sockaddr_in6&>(address).sin6_port);
+    return 0;
+}
+
+// Whether the host, which runs in this process, has read every byte `peer` wrote: nothing is in
+// flight from the peer, and the host's end of the connection (found among this process's
+// sockets by its ports) has been accepted and holds nothing unread. The host reads in its
+// readyRead handler, which hands what it read to the framer at once.
+bool hostHasReadAll(const QTcpSocket& peer) {
+    int inFlight = 0;
+    if (ioctl(static_cast<int>(peer.socketDescriptor()), SIOCOUTQ, &inFlight) != 0 ||
+        inFlight != 0) {
+        return false;
+    }
+    for (int fd = 0; fd < 4096; ++fd) {
+        sockaddr_storage local{}, remote{};
+        socklen_t localSize = sizeof local, remoteSize = sizeof remote;
+        if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localSize) != 0 ||
+            getpeername(fd, reinterpret_cast<sockaddr*>(&remote), &remoteSize) != 0 ||
+            portOf(local) != peer.peerPort() || portOf(remote) != peer.localPort()) {
+            continue;
+        }
+        int unread = 0;
+        return ioctl(fd, FIONREAD, &unread) == 0 && unread == 0;
+    }
+    return false;  // not accepted yet
+}
+
 class Peer {
 public:
     explicit Peer(quint16 port) {
@@ -90,8 +127,8 @@ public:
     void send(const QByteArray& bytes) {
         socket.write(bytes);
         socket.waitForBytesWritten(waitMs);
-        // Lets the host read this write on its own before the next one arrives.
-        QTest::qWait(20);
+        // The host reads this write on its own before the next one arrives.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return hostHasReadAll(socket); }, waitMs));
     }
     QTcpSocket socket;
     bool connected = false;
@@ -195,7 +232,9 @@ TEST_P(ReceivePatterns, DeliversExactlyTheCodesSent) {
         peer.send(bytes);
     const auto& expected = GetParam().titles;
     ASSERT_TRUE(QTest::qWaitFor([&] { return received.size() >= expected.size(); }, waitMs));
-    QTest::qWait(100);  // anything extra would show up here
+    // Every write has been read, so any further delivery is already queued: deliver it, and
+    // anything extra shows up here.
+    QCoreApplication::sendPostedEvents();
     EXPECT_EQ(receivedTitles(), expected) << GetParam().what;
     EXPECT_EQ(bridge.lastStatus(),
               QStringLiteral("Synced live: ") + QString::fromStdString(expected.back()));

@@ -3,6 +3,7 @@
 #include <limits>
 #include <vector>
 
+#include "ExactBytes.h"
 #include "match/ZeroServerStatePacket.h"
 
 namespace {
@@ -51,8 +52,12 @@ TEST(ZeroServerStatePacket, DecodeRoundTripsAndRejectsWrongSizeOrMagic) {
 
     std::vector<std::uint8_t> longer(bytes.begin(), bytes.end());
     longer.push_back(0);
-    EXPECT_EQ(ZeroServerStatePacket::decodeBinary(longer), std::nullopt);
-    EXPECT_EQ(ZeroServerStatePacket::decodeBinary(std::span(bytes).first(47)), std::nullopt);
+    EXPECT_EQ(ZeroServerStatePacket::decodeBinary(orvane::test::ExactBytes(longer).span()),
+              std::nullopt);
+    // One byte short, in an allocation of that size: nothing past it may be read.
+    EXPECT_EQ(ZeroServerStatePacket::decodeBinary(
+                  orvane::test::ExactBytes(std::span(bytes).first(47)).span()),
+              std::nullopt);
     EXPECT_EQ(ZeroServerStatePacket::decodeBinary({}), std::nullopt);
     auto wrongMagic = bytes;
     wrongMagic[0] = 0x4F;

@@ -120,13 +120,22 @@ TEST(OrvaneNeuralRadianceCache, ProbeTargetsStayWithinTheirLimits) {
 }
 
 TEST(OrvaneNeuralRadianceCache, TargetRateFollowsPhysicalMemory) {
-    const std::uint64_t installed = orvane::detail::physicalMemoryBytes();
-    EXPECT_EQ(installed, memTotalBytes());
+    // The machine's memory as the code reads it, checked against the kernel's own report.
+    const std::uint64_t installed = memTotalBytes();
+    ASSERT_GT(installed, 0u);
+    EXPECT_EQ(orvane::detail::physicalMemoryBytes(), installed);
+
+    constexpr std::uint64_t GiB = 1ull << 30;
+    const std::pair<std::uint64_t, int> rates[] = {
+        {0, 60}, {4 * GiB, 60}, {12 * GiB - 1, 60}, {12 * GiB, 120}, {64 * GiB, 120}};
+    for (const auto& [bytes, hz] : rates)
+        EXPECT_EQ(orvane::detail::targetHzForMemory(bytes), hz) << bytes;
+
     OrvaneNeuralRadianceCache cache(7);
     const NeuralRadianceProbe probe{{0.0f, 1.0f, 0.0f}, {0.2f, 0.4f, 0.6f}};
     const auto result = cache.trainOnProbes({&probe, 1}, 3, 0.05f);
     EXPECT_LT(result.convergedMSE, result.initialMSE);
-    EXPECT_EQ(result.recommendedTargetHz, installed >= (3ull << 32) ? 120 : 60);
+    EXPECT_EQ(result.recommendedTargetHz, orvane::detail::targetHzForMemory(installed));
 }
 
 }  // namespace

@@ -7,10 +7,12 @@
 #include <random>
 #include <string>
 
+#include "ExactBytes.h"
 #include "ReelTestData.h"
 
 using orvane::detail::lzfseCompress;
 using orvane::detail::lzfseDecompress;
+using orvane::test::ExactBytes;
 using Bytes = std::vector<std::uint8_t>;
 
 namespace {
@@ -256,13 +258,14 @@ TEST(Lzfse, RejectsDamagedStreamsWithoutReadingOrWritingOutOfBounds) {
          {"replay_medium.json.lzfse", "replay_small.json.lzfse", "tiny.bin.lzfse"}) {
         SCOPED_TRACE(name);
         const Bytes stream = readTestFile(std::string("lzfse/") + name);
-        // Every proper prefix is a truncated stream.
+        // Every proper prefix is a truncated stream, each in an allocation of its own size.
         for (std::size_t n = 0; n < stream.size(); ++n) {
-            EXPECT_FALSE(lzfseDecompress({stream.data(), n}, unlimited).has_value()) << n;
+            const ExactBytes prefix({stream.data(), n});
+            EXPECT_FALSE(lzfseDecompress(prefix.span(), unlimited).has_value()) << n;
         }
         Bytes trailing = stream;
         trailing.push_back(0);
-        EXPECT_FALSE(lzfseDecompress(trailing, unlimited).has_value());
+        EXPECT_FALSE(lzfseDecompress(ExactBytes(trailing).span(), unlimited).has_value());
     }
 
     const auto patched = [](Bytes s, std::size_t at, std::initializer_list<std::uint8_t> bytes) {
@@ -288,7 +291,7 @@ TEST(Lzfse, RejectsDamagedStreamsWithoutReadingOrWritingOutOfBounds) {
         {"LZFSE frequencies that overfill the table", patched(v2, 32, {0xFF, 0xFF})},
     };
     for (const auto& c : cases) {
-        EXPECT_FALSE(lzfseDecompress(c.stream, unlimited).has_value()) << c.what;
+        EXPECT_FALSE(lzfseDecompress(ExactBytes(c.stream).span(), unlimited).has_value()) << c.what;
     }
     EXPECT_EQ(lzfseDecompress(v2, unlimited), original);  // the patches above were copies
 }

@@ -226,10 +226,30 @@ TEST(ReelFramePainter, EdgeCasesOfProgressAndSnapshotSize) {
     const ReelSnapshotImage empty{1920, 0, {}};
     expectColour(Frame(0, 90, &empty).at(324 + 41, 1056), background, "no glow");
 
-    // Small canvases paint without leaving the buffer (the pattern outside would show).
-    for (const auto& [w, h] : {std::pair{1, 1}, std::pair{2, 3}, std::pair{160, 90}}) {
-        const Frame f(0, 90, nullptr, w, h);
-        for (std::size_t i = 3; i < f.bytes.size(); i += 4)
-            ASSERT_EQ(f.bytes[i], 255);
+    // Small canvases, with and without a snapshot, each inside a larger buffer: guard
+    // bytes before and after the canvas and in each row's padding past its last pixel. The painter
+    // must cover every pixel of the canvas (all opaque) and leave every guard byte as it was.
+    constexpr std::uint8_t guardByte = 0xCD;
+    constexpr std::ptrdiff_t guard = 64;
+    constexpr std::ptrdiff_t rowPadding = 12;
+    for (const auto& [w, h] : {std::pair{1, 1}, std::pair{2, 3}, std::pair{3, 1},
+                               std::pair{160, 90}, std::pair{90, 160}}) {
+        for (const ReelSnapshotImage* snapshot : {static_cast<const ReelSnapshotImage*>(nullptr),
+                                                  static_cast<const ReelSnapshotImage*>(&grey)}) {
+            SCOPED_TRACE(testing::Message()
+                         << w << "x" << h << (snapshot ? " with" : " without") << " a snapshot");
+            const std::ptrdiff_t stride = std::ptrdiff_t(w) * 4 + rowPadding;
+            std::vector<std::uint8_t> buffer(std::size_t(2 * guard + stride * h), guardByte);
+            paintReelFrame({buffer.data() + guard, w, h, stride}, 0, 90, accent, snapshot);
+            for (std::ptrdiff_t at = 0; at < std::ptrdiff_t(buffer.size()); ++at) {
+                const std::ptrdiff_t inCanvas = at - guard;
+                const bool isPixel = inCanvas >= 0 && inCanvas < stride * h &&
+                                     inCanvas % stride < std::ptrdiff_t(w) * 4;
+                if (isPixel && inCanvas % 4 != 3) continue;  // colour: the cases above check it
+                const std::uint8_t expected = isPixel ? 255 : guardByte;
+                ASSERT_EQ(buffer[std::size_t(at)], expected)
+                    << (isPixel ? "alpha of pixel byte " : "guard byte ") << at - guard;
+            }
+        }
     }
 }

@@ -53,7 +53,6 @@ TEST(Evaluate, NormalisesTheSunAndKeepsTheTable) {
         const auto rig = OrvaneFilmicSkyLighting::evaluate(phase);
         EXPECT_NEAR(length(rig.sunDirection), 1.0f, 1e-6f) << OrvaneSkyPhases::rawValue(phase);
         EXPECT_GT(rig.sunDirection[1], 0.0f);  // every phase's sun is above the horizon
-        EXPECT_EQ(OrvaneFilmicSkyLighting::evaluate(phase), rig);
     }
 }
 

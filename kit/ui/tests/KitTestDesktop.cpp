@@ -2,6 +2,7 @@
 
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 
@@ -36,6 +37,10 @@ QString KitTestDesktop::goldenShareCode() const {
 
 bool KitTestDesktop::fileExists(const QString& path) const {
     return QFileInfo(path).isFile();
+}
+
+QStringList KitTestDesktop::temporaryFiles(const QString& pattern) const {
+    return QDir(QDir::tempPath()).entryList({pattern}, QDir::Files, QDir::Name);
 }
 
 QString KitTestDesktop::screenshotDirectory() const {

@@ -23,6 +23,9 @@ public:
     // The code of the golden preset blueprint ("Golden Arena", bpm 128, bonjour on, no nodes).
     Q_INVOKABLE QString goldenShareCode() const;
     Q_INVOKABLE bool fileExists(const QString& path) const;
+    // The names of the files in the temporary folder (this test process's own) that match the
+    // wildcard `pattern`, in order.
+    Q_INVOKABLE QStringList temporaryFiles(const QString& pattern) const;
     // Where screenshots go ($ORVANE_UI_SCREENSHOTS), or empty when none are wanted.
     Q_INVOKABLE QString screenshotDirectory() const;
 

@@ -44,11 +44,19 @@ TestHostWindow {
             const render = root.reveal(sheet, "renderButton")
             compare(render.text, "Render 9:16 Reel Now")
 
+            // Progress as it is reported: a second export started over the first would send it
+            // back to the start. And the reels already made, to count the new ones.
+            const reelsBefore = root.desktop.temporaryFiles("Orvane_Reel_*")
+            const progress = []
+            const record = () => progress.push(sheet.model.framesDone)
+            sheet.model.progressChanged.connect(record)
+
             mouseClick(render)
             verify(sheet.model.isExporting)
             verify(!render.enabled)
             compare(render.text, "Rendering 60 fps HEVC...")
-            mouseClick(render)  // a second press while rendering starts nothing
+            mouseClick(render)  // a second press while rendering starts nothing: checked below
+            verify(sheet.model.isExporting)
             verify(root.find(sheet, "renderProgress").visible)
             compare(root.find(sheet, "renderProgress").to, 90)
             tryVerify(() => sheet.model.framesDone > 0, 60000, "frames advance")
@@ -56,6 +64,11 @@ TestHostWindow {
 
             const confirm = root.desktop.foleyCursor("uiGlassConfirm")
             tryCompare(sheet.model, "hasReceipt", true, 300000)
+            sheet.model.progressChanged.disconnect(record)
+            verify(!sheet.model.isExporting, "no second export runs on")
+            for (let i = 1; i < progress.length; ++i)
+                verify(progress[i] >= progress[i - 1], "progress went back: " + progress)
+            compare(progress[progress.length - 1], 90)
             verify(sheet.model.snapshotSize.width === 0, "without a picture: the abstract backdrop")
             verify(root.desktop.foleyCursor("uiGlassConfirm") !== confirm, "finished cue")
             verify(root.find(sheet, "receiptPanel").visible)
@@ -65,6 +78,9 @@ TestHostWindow {
             const path = sheet.model.receiptPath
             verify(/Orvane_Reel_[0-9A-F]{8}\.mp4$/.test(path), path)
             verify(root.desktop.fileExists(path))
+            const name = path.substring(path.lastIndexOf("/") + 1)
+            compare(root.desktop.temporaryFiles("Orvane_Reel_*"), reelsBefore.concat([name]).sort(),
+                    "two presses, one reel")
 
             mouseClick(root.reveal(sheet, "shareVideoButton"))
             compare(root.desktop.clipboardText(), path)

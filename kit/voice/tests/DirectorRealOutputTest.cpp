@@ -5,19 +5,21 @@
 #include <cmath>
 #include <thread>
 
+#include "RequiredService.h"
 #include "SinkRecording.h"
 #include "TempDirectory.h"
 #include "store/FileKeyValueStore.h"
 #include "voice/OrvaneOfflineVoiceDirector.h"
 
 // A spoken line through the shared audio output reaches a PulseAudio sink (scripts/with-pulseaudio
-// starts a private one with a null sink). Skipped without a server.
+// starts a private one with a null sink). Without a server it fails under CI and skips elsewhere.
 namespace {
 
 using orvane::platform::FileKeyValueStore;
 
 TEST(DirectorRealOutput, ASpokenLineReachesTheSink) {
-    if (!orvane::test::pulseServerRunning()) GTEST_SKIP() << "no PulseAudio server";
+    ORVANE_REQUIRE_SERVICE(orvane::test::pulseServerRunning(),
+                           "no PulseAudio server (run under scripts/test)");
     orvane::test::startSharedOutput();
     ASSERT_EQ(orvane::platform::AudioOutput::shared().state(),
               orvane::platform::AudioOutput::State::running);

@@ -264,10 +264,36 @@ check "foley render size" $((12 + 26 + 12 + 8 + 59976 * 8)) "$(wc -c < "$tmp/thu
 "$orvane" foley render rainRoof 0 >/dev/null 2>&1; check "foley render needs out" 2 $?
 out=$("$orvane" voice say "Stage rig ready." --out "$tmp/say.wav")
 check "voice say" 1 "$(printf '%s' "$out" | grep -c '"voice":"en-us","wordsPerMinute":181}')"
-# Played: heard through the audio server when there is one, and never a failure without one.
-played=false
-pactl info >/dev/null 2>&1 && played=true
-check "voice say plays" 1 "$("$orvane" voice say "Ready." 2>/dev/null | grep -c "\"played\":$played")"
+# Played: heard through the audio server, proven by recording what reaches a null sink of this
+# test's own (so no other test's sound counts); without a server the command still succeeds,
+# reporting that nothing played. Under CI scripts/with-pulseaudio provides the server.
+# The loudest 16-bit sample in a raw recording, as a magnitude.
+peak_of() {  # peak_of FILE
+    od -An -v -td2 -w2 "$1" | awk '{ v = $1 < 0 ? -$1 : $1; if (v > p) p = v } END { print p + 0 }'
+}
+if pactl info >/dev/null 2>&1; then
+    sink="orvane_cli_$$"
+    module=$(pactl load-module module-null-sink sink_name="$sink")
+    parec --device="$sink.monitor" --format=s16le --rate=44100 --channels=1 --raw \
+        >"$tmp/heard.raw" 2>/dev/null &
+    recorder=$!
+    # The monitor streams silence while nothing plays: the first bytes mean parec is connected.
+    for _ in $(seq 1 600); do [ -s "$tmp/heard.raw" ] && break; sleep 0.1; done
+    out=$(PULSE_SINK="$sink" "$orvane" voice say "Ready." 2>/dev/null)
+    check "voice say reports playing" 1 "$(printf '%s' "$out" | grep -c '"played":true')"
+    # What the sink still buffers reaches the monitor a little later: wait for it, up to 60 s.
+    for _ in $(seq 1 600); do [ "$(peak_of "$tmp/heard.raw")" -gt 1000 ] && break; sleep 0.1; done
+    check "voice say is heard at the sink" 1 "$([ "$(peak_of "$tmp/heard.raw")" -gt 1000 ] && echo 1)"
+    kill "$recorder"
+    wait "$recorder" 2>/dev/null
+    pactl unload-module "$module"
+else
+    case ${CI:-} in
+        "" | 0 | false) ;;
+        *) check "a PulseAudio server under CI (scripts/with-pulseaudio)" reachable missing ;;
+    esac
+    check "voice say without a server" 1 "$("$orvane" voice say "Ready." 2>/dev/null | grep -c '"played":false')"
+fi
 check "voice say wav" "WAVE" "$(dd if="$tmp/say.wav" bs=1 skip=8 count=4 2>/dev/null)"
 
 finish

@@ -7,18 +7,20 @@ orvane=$1
 # shellcheck source=check.sh
 source "$(dirname "$0")/check.sh"
 
-# Waits up to 15 s for FILE to contain PATTERN.
+# The bounds below are generous on purpose: a loaded machine makes this test slower, never red.
+
+# Waits up to 60 s for FILE to contain PATTERN.
 wait_for() {  # wait_for FILE PATTERN
-    for _ in $(seq 1 150); do
+    for _ in $(seq 1 600); do
         grep -q -- "$2" "$1" 2>/dev/null && return 0
         sleep 0.1
     done
     return 1
 }
 
-# Waits up to 15 s for FILE to hold at least COUNT lines.
+# Waits up to 60 s for FILE to hold at least COUNT lines.
 wait_for_lines() {  # wait_for_lines FILE COUNT
-    for _ in $(seq 1 150); do
+    for _ in $(seq 1 600); do
         [ "$(wc -l <"$1" 2>/dev/null || echo 0)" -ge "$2" ] && return 0
         sleep 0.1
     done
@@ -48,10 +50,15 @@ wait_for "$tmp/host.err" "Hosting Live Sync ($label)"
 check "host ready" "Hosting Live Sync ($label)" "$(sed -n 2p "$tmp/host.err")"
 port=$(sed -n 's/.*on TCP port \([0-9]*\)$/\1/p' "$tmp/host.err")
 
-# browse finds it (other services may come and go, so only ours is checked)
-found=$("$orvane" sync browse --seconds 2)
+# browse finds it (other services may come and go, so only ours is checked). One browse lists
+# what it saw in its window; browse again until the host is listed, for up to 60 s.
+listed="{\"id\":\"$label\",\"name\":\"$label\"}"
+for _ in $(seq 1 30); do
+    found=$("$orvane" sync browse --seconds 2)
+    case $found in *"$listed"*) break ;; esac
+done
 case $found in
-    *"{\"id\":\"$label\",\"name\":\"$label\"}"*) check "browse" ok ok ;;
+    *"$listed"*) check "browse" ok ok ;;
     *) check "browse lists the host" "$label" "$found" ;;
 esac
 
@@ -63,15 +70,18 @@ printf '%s' "$club" | "$orvane" sync send "127.0.0.1:$port" -; check "send JSON 
 wait_for "$tmp/host.out" "Ultraviolet Club"
 check "host received JSON" "$club" "$(sed -n 2p "$tmp/host.out")"
 
-# a listening peer gets what the host broadcasts from its standard input
-"$orvane" sync send --service "$label" --listen --seconds 4 "$code" >"$tmp/listen.out" &
+# a listening peer gets what the host broadcasts from its standard input; it listens until the
+# broadcast has arrived (its bound only ends a run that went wrong)
+"$orvane" sync send --service "$label" --listen --seconds 300 "$code" >"$tmp/listen.out" &
 listen_pid=$!
 # The host has printed two blueprints already; the listener's own code is the third line, and
 # only once it is there is the listener certain to be connected for the broadcast.
 wait_for_lines "$tmp/host.out" 3
 check "host received the listener's code" "$canonical" "$(sed -n 3p "$tmp/host.out")"
 echo "$club" >&3
-wait "$listen_pid"
+wait_for "$tmp/listen.out" "Ultraviolet Club"
+kill "$listen_pid" 2>/dev/null
+wait "$listen_pid" 2>/dev/null
 check "listener got the broadcast" "$club" "$(cat "$tmp/listen.out")"
 wait_for "$tmp/host.err" "Broadcasted"
 check "broadcast status" "Broadcasted 105 B to 3 peer(s)" "$(grep Broadcasted "$tmp/host.err")"
