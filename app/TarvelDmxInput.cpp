@@ -66,6 +66,8 @@ void TarvelDmxInput::configure(unsigned universe, int startAddress) {
     (void)settings.write(universeKey, std::to_string(universe_));
     (void)settings.write(addressKey, std::to_string(startAddress_));
     if (enabled_) {
+        // Levels of another universe or address mean nothing here.
+        levels_ = TarvelDmxLevels();
         receiver_.start(universe_);
         setPhase(Phase::connecting);
     }
