@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::unique_ptr<std::FILE, int (*)(std::FILE*)> out(std::fopen(argv[1], "wb"),
-                                                             std::fclose);
+                                                              std::fclose);
     if (!out) {
         std::perror(argv[1]);
         return 1;

@@ -37,33 +37,41 @@ void appendUtf8(std::string& out, char32_t cp) {
     }
 }
 
-// A plain decimal ("-12.375", no exponent) of at most 19 digits whose digits as an integer m fit
-// in 53 bits and with at most 22 of them after the point is m / 10^k with both operands exact
-// doubles, so one division rounds it correctly: the same value from_chars gives, far sooner.
-// Anything else is left to from_chars.
-bool exactDecimal(std::string_view token, double& out) {
+// Reads a plain decimal ("-12.375": no exponent, at most 19 digits whose digits as an integer m
+// fit in 53 bits, at most 22 of them after the point) at the start of `text` in one pass. Such a
+// number is m / 10^k with both operands exact doubles, so one division rounds it correctly: the
+// value from_chars gives, far sooner. Gives the length read, or 0 for anything else (including
+// what is not a number at all), which is then left to the full scan.
+std::size_t readPlainDecimal(std::string_view text, double& out) {
     static constexpr double powersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                              1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                              1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    std::size_t i = token.starts_with('-') ? 1 : 0;
+    const auto at = [&](std::size_t i) { return i < text.size() ? text[i] : '\0'; };
+    const bool negative = at(0) == '-';
+    std::size_t i = negative ? 1 : 0;
+    // A leading zero followed by a digit is not JSON; the full scan refuses it.
+    if (!isDigit(at(i)) || (at(i) == '0' && isDigit(at(i + 1)))) return 0;
     std::uint64_t mantissa = 0;
     int digits = 0;
     int fractionDigits = 0;
-    bool inFraction = false;
-    for (; i < token.size(); ++i) {
-        const char c = token[i];
-        if (c == '.') {
-            inFraction = true;
-            continue;
-        }
-        if (!isDigit(c) || ++digits > 19) return false;  // an exponent, or too long
-        mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
-        fractionDigits += inFraction ? 1 : 0;
+    for (; isDigit(at(i)); ++i, ++digits) {
+        if (digits == 19) return 0;
+        mantissa = mantissa * 10 + static_cast<std::uint64_t>(at(i) - '0');
     }
-    if (mantissa > (std::uint64_t{1} << 53) || fractionDigits > 22) return false;
+    if (at(i) == '.') {
+        if (!isDigit(at(++i))) return 0;
+        for (; isDigit(at(i)); ++i, ++digits, ++fractionDigits) {
+            if (digits == 19) return 0;
+            mantissa = mantissa * 10 + static_cast<std::uint64_t>(at(i) - '0');
+        }
+    }
+    if (at(i) == 'e' || at(i) == 'E' || mantissa > (std::uint64_t{1} << 53) ||
+        fractionDigits > 22) {
+        return 0;
+    }
     const double magnitude = static_cast<double>(mantissa) / powersOfTen[fractionDigits];
-    out = token.starts_with('-') ? -magnitude : magnitude;
-    return true;
+    out = negative ? -magnitude : magnitude;
+    return i;
 }
 
 }  // namespace
@@ -225,10 +233,15 @@ bool JsonPullReader::scanNumber(std::string_view& token, bool& integral) {
 }
 
 bool JsonPullReader::readNumber(double& out) {
+    if (failed_) return false;
+    skipWhitespace();
+    if (const std::size_t length = readPlainDecimal(text_.substr(pos_), out); length > 0) {
+        pos_ += length;
+        return true;
+    }
     std::string_view token;
     bool integral;
-    if (failed_ || !scanNumber(token, integral)) return fail();
-    if (exactDecimal(token, out)) return true;
+    if (!scanNumber(token, integral)) return fail();
     const auto result = std::from_chars(token.data(), token.data() + token.size(), out);
     if (result.ec != std::errc() || !std::isfinite(out)) return fail();
     return true;
