@@ -16,6 +16,9 @@ inline constexpr std::array<StageLightingCue, 3> allCases = {
 // "Electric Festival", "Golden Arena" or "Ultraviolet Club".
 [[nodiscard]] std::string_view rawValue(StageLightingCue cue);
 
+// "Festival", "Golden" or "UV Club": the cue's title on the dock's button.
+[[nodiscard]] std::string_view dockTitle(StageLightingCue cue);
+
 // The cue whose raw value is exactly `text` (case-sensitive), or nothing.
 [[nodiscard]] std::optional<StageLightingCue> fromRawValue(std::string_view text);
 

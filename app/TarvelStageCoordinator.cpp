@@ -209,10 +209,7 @@ void TarvelStageCoordinator::syncDmxLook(const TarvelDmxRigLook& look) {
 
 void TarvelStageCoordinator::frameTick(double time, bool stepsStore) {
     float dt = 1.0f / 60.0f;
-    if (lastTime_ != 0.0) {
-        const double d = time - lastTime_;
-        dt = static_cast<float>(std::isnan(d) || d >= 0.033 ? 0.033 : d < 0.004 ? 0.004 : d);
-    }
+    if (lastTime_ != 0.0) dt = TarvelStore::boundedFrameStep(static_cast<float>(time - lastTime_));
     lastTime_ = time;
     if (stepsStore) store_.step(dt);
     if (const auto& look = store_.dmxLook(); look && followingDmx_)

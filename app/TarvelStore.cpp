@@ -7,6 +7,7 @@
 #include <cmath>
 #include <string>
 
+#include "core/FrameTime.h"
 #include "foley/OrvaneSoundFab3Foley.h"
 #include "livesync/OrvaneBonjourBridge.h"
 #include "portfolio/OrvaneAppID.h"
@@ -125,22 +126,31 @@ float TarvelStore::beatPulse01() const {
 }
 
 void TarvelStore::slideTempo(double bpm) {
-    setBpm(std::clamp(std::round(bpm), 80.0, 175.0));
+    setBpm(std::clamp(std::round(bpm), tempoMin, tempoMax));
 }
 
 void TarvelStore::slideHaze(double haze) {
     // Twentieths divided out, not steps added up: 0.2 + 9 x 0.05 is 0.6499999999999999, which
     // the dock would show as 64 %.
-    setHazeDensity(std::clamp(std::round(haze * 20.0), 4.0, 20.0) / 20.0);
+    setHazeDensity(std::clamp(std::round(haze * hazeStepsPerUnit),
+                              std::round(hazeSliderMin * hazeStepsPerUnit),
+                              std::round(hazeMax * hazeStepsPerUnit)) /
+                   hazeStepsPerUnit);
+}
+
+float TarvelStore::boundedFrameStep(float dt) {
+    return orvane::boundedFrameTime(dt, minFrameStep, maxFrameStep, maxFrameStep);
+}
+
+QStringList TarvelStore::cueTitles() const {
+    QStringList titles;
+    for (const auto cue : StageLightingCues::allCases)
+        titles.append(fromStd(StageLightingCues::dockTitle(cue)));
+    return titles;
 }
 
 void TarvelStore::step(float dt) {
-    float d = dt;
-    if (std::isnan(dt) || dt >= 0.033f)
-        d = 0.033f;
-    else if (dt < 0.004f)
-        d = 0.004f;
-    simTime_ += d;
+    simTime_ += boundedFrameStep(dt);
     emit simTimeChanged();
     emit beatPulse01Changed();
 }
@@ -198,13 +208,21 @@ void TarvelStore::handleVoice(const VoiceCommandResolution& command) {
         toggleBonjourSync();
 }
 
-Orvane3DBlueprint TarvelStore::makeBlueprint() {
+Orvane3DBlueprint TarvelStore::currentBlueprint() const {
     const std::string preset(StageLightingCues::rawValue(cue_));
-    Orvane3DBlueprint blueprint(
+    return Orvane3DBlueprint(
         1, BlueprintSceneKind::defenseArena, "Tarvel · " + preset, preset,
         {{"subPairs", static_cast<double>(subStackPairs_)}, {"bpm", bpm_}, {"haze", hazeDensity_}},
         {{"bonjour", bonjourSyncActive_}}, {});
+}
+
+void TarvelStore::saveLatestBlueprint(const Orvane3DBlueprint& blueprint) {
     workspace_->saveBlueprint("stage_latest", blueprint);
+}
+
+Orvane3DBlueprint TarvelStore::makeBlueprint() {
+    auto blueprint = currentBlueprint();
+    saveLatestBlueprint(blueprint);
     return blueprint;
 }
 
@@ -218,9 +236,9 @@ void TarvelStore::applyBlueprint(const Orvane3DBlueprint& blueprint) {
         setSubStackPairs(v >= 4.0 ? 4 : v >= 1.0 ? static_cast<std::int64_t>(v) : 1);
     }
     if (const auto it = parameters.find("bpm"); it != parameters.end())
-        setBpm(clampNaNHigh(it->second, 80.0, 175.0));
+        setBpm(clampNaNHigh(it->second, tempoMin, tempoMax));
     if (const auto it = parameters.find("haze"); it != parameters.end())
-        setHazeDensity(clampNaNHigh(it->second, 0.1, 1.0));
+        setHazeDensity(clampNaNHigh(it->second, hazeBlueprintMin, hazeMax));
     setStatusBanner(QStringLiteral("Synced Stage Rig: ") + fromStd(blueprint.title()));
 }
 

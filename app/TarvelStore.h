@@ -3,6 +3,7 @@
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <memory>
 
@@ -42,9 +43,34 @@ class TarvelStore final : public QObject {
     Q_PROPERTY(int estimatedSPLdB READ estimatedSPLdB NOTIFY subStackPairsChanged)
     Q_PROPERTY(int totalFixtures READ totalFixtures NOTIFY subStackPairsChanged)
     Q_PROPERTY(float beatPulse01 READ beatPulse01 NOTIFY beatPulse01Changed)
+    Q_PROPERTY(double tempoFrom READ tempoFrom CONSTANT)
+    Q_PROPERTY(double tempoTo READ tempoTo CONSTANT)
+    Q_PROPERTY(double tempoStepSize READ tempoStepSize CONSTANT)
+    Q_PROPERTY(double hazeFrom READ hazeFrom CONSTANT)
+    Q_PROPERTY(double hazeTo READ hazeTo CONSTANT)
+    Q_PROPERTY(double hazeStepSize READ hazeStepSize CONSTANT)
+    Q_PROPERTY(QStringList cueTitles READ cueTitles CONSTANT)
 
 public:
+    // A fixed text, not computed from the rig: the initial rig's estimatedSPLdB() is 114.
     static constexpr std::string_view initialBanner = "Main Festival Rig · 116 dB SPL · 128 BPM";
+
+    // The rig's ranges, kept here once for the store, the dock's sliders and blueprints. The
+    // haze slider starts higher than a blueprint may set: a blueprint's 0.1 is kept as it is.
+    static constexpr double tempoMin = 80.0;
+    static constexpr double tempoMax = 175.0;
+    static constexpr double hazeSliderMin = 0.2;
+    static constexpr double hazeBlueprintMin = 0.1;
+    static constexpr double hazeMax = 1.0;
+    // The haze slider's steps: twentieths.
+    static constexpr double hazeStepsPerUnit = 20.0;
+    // The longest and shortest frame the rig's clock advances by, so that a stalled or a
+    // flooded display neither jumps the animation nor freezes it.
+    static constexpr float minFrameStep = 0.004f;
+    static constexpr float maxFrameStep = 0.033f;
+
+    // A frame's duration bounded to minFrameStep...maxFrameStep (not-a-number: maxFrameStep).
+    [[nodiscard]] static float boundedFrameStep(float dt);
 
     // Not default-constructible, so that QML reaches the shared store through create().
     explicit TarvelStore(QObject* parent);
@@ -87,6 +113,15 @@ public:
     // The beat pulse in 0...1 from bpm and simTime, in single precision.
     [[nodiscard]] float beatPulse01() const;
 
+    [[nodiscard]] double tempoFrom() const { return tempoMin; }
+    [[nodiscard]] double tempoTo() const { return tempoMax; }
+    [[nodiscard]] double tempoStepSize() const { return 1.0; }
+    [[nodiscard]] double hazeFrom() const { return hazeSliderMin; }
+    [[nodiscard]] double hazeTo() const { return hazeMax; }
+    [[nodiscard]] double hazeStepSize() const { return 1.0 / hazeStepsPerUnit; }
+    // The dock's titles of the cues, in cue order.
+    [[nodiscard]] QStringList cueTitles() const;
+
     // The tempo and haze sliders' writes: the value on the slider's step (a whole BPM within
     // 80...175; haze in steps of 0.05 within 0.2...1.0), assigned like any other.
     Q_INVOKABLE void slideTempo(double bpm);
@@ -100,8 +135,12 @@ public:
     Q_INVOKABLE void spawnSubStackPair();
     Q_INVOKABLE void toggleBonjourSync();
     void handleVoice(const VoiceCommandResolution& command);
-    // The current rig as a blueprint, also saved as the workspace's "stage_latest". The save is
-    // written by the workspace's writer thread; this returns at once.
+    // The current rig as a blueprint.
+    [[nodiscard]] Orvane3DBlueprint currentBlueprint() const;
+    // Saves `blueprint` as the workspace's "stage_latest". The save is written by the
+    // workspace's writer thread; this returns at once.
+    void saveLatestBlueprint(const Orvane3DBlueprint& blueprint);
+    // currentBlueprint(), saved as the latest: what sharing and live sync send.
     [[nodiscard]] Orvane3DBlueprint makeBlueprint();
     // The writer of the saves; flush() it to wait for them.
     [[nodiscard]] OrvaneWorkspaceWriter& workspace() { return *workspace_; }

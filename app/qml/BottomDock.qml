@@ -26,20 +26,20 @@ GlassPanel {
             spacing: 8
             Layout.fillWidth: true
             Repeater {
-                model: [
-                    { title: "Festival", icon: "icons/sparkles.svg", cue: 0 },
-                    { title: "Golden", icon: "icons/sun.max.fill.svg", cue: 1 },
-                    { title: "UV Club", icon: "icons/bolt.fill.svg", cue: 2 }
-                ]
+                // The cues and their titles come from the store; the icons are this view's.
+                model: TarvelStore.cueTitles
                 DockButton {
-                    required property var modelData
-                    objectName: "cueButton" + modelData.cue
-                    title: modelData.title
-                    iconSource: modelData.icon
-                    active: TarvelStore.cueIndex === modelData.cue
+                    required property string modelData
+                    required property int index
+                    readonly property var icons: ["icons/sparkles.svg", "icons/sun.max.fill.svg",
+                                                  "icons/bolt.fill.svg"]
+                    objectName: "cueButton" + index
+                    title: modelData
+                    iconSource: icons[index]
+                    active: TarvelStore.cueIndex === index
                     Layout.fillWidth: true
                     Layout.preferredWidth: 1
-                    onClicked: TarvelStore.selectCueAt(modelData.cue)
+                    onClicked: TarvelStore.selectCueAt(index)
                 }
             }
             DockButton {
@@ -64,9 +64,9 @@ GlassPanel {
             }
             Slider {
                 objectName: "tempoSlider"
-                from: 80
-                to: 175
-                stepSize: 1
+                from: TarvelStore.tempoFrom
+                to: TarvelStore.tempoTo
+                stepSize: TarvelStore.tempoStepSize
                 snapMode: Slider.SnapAlways
                 value: TarvelStore.bpm
                 focusPolicy: Qt.NoFocus
@@ -83,9 +83,9 @@ GlassPanel {
             }
             Slider {
                 objectName: "hazeSlider"
-                from: 0.2
-                to: 1.0
-                stepSize: 0.05
+                from: TarvelStore.hazeFrom
+                to: TarvelStore.hazeTo
+                stepSize: TarvelStore.hazeStepSize
                 snapMode: Slider.SnapAlways
                 value: TarvelStore.hazeDensity
                 focusPolicy: Qt.NoFocus

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "sim/FrameTime.h"
+#include "core/FrameTime.h"
 
 void AckermannCasterSwivel::step(float dt, float speed, float steer) {
-    const float d = orvane::detail::boundedFrameTime(dt, 0.001f, 0.05f, 0.05f);
+    const float d = orvane::boundedFrameTime(dt, 0.001f, 0.05f, 0.05f);
     wheelSpinRad += d * speed * 4.5f;
 
     float h = 0;

@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "sim/FrameTime.h"
+#include "core/FrameTime.h"
 
 void DampedSpringScale::placeWeight(float kg) {
-    targetMassKg = orvane::detail::clampOrLow(kg, 0.0f, 50.0f);
+    targetMassKg = orvane::clampOrLow(kg, 0.0f, 50.0f);
 }
 
 void DampedSpringScale::step(float dt) {
-    const float d = orvane::detail::boundedFrameTime(dt, 0.001f, 0.033f, 0.001f);
+    const float d = orvane::boundedFrameTime(dt, 0.001f, 0.033f, 0.001f);
     velocityKg += (-6.8f * velocityKg + (targetMassKg - displayedMassKg) * 42.0f) * d;
     displayedMassKg = std::max(displayedMassKg + velocityKg * d, 0.0f);
     panDropMeters = std::min(displayedMassKg * 0.018f, 0.095f);

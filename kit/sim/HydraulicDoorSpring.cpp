@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "sim/FrameTime.h"
+#include "core/FrameTime.h"
 
 void HydraulicDoorSpring::triggerOpen(bool withVaporBurst) {
     targetAngleRad = maxOpenRad;
@@ -11,7 +11,7 @@ void HydraulicDoorSpring::triggerOpen(bool withVaporBurst) {
 }
 
 void HydraulicDoorSpring::step(float dt, bool holdOpen) {
-    const float d = orvane::detail::boundedFrameTime(dt, 0.001f, 0.033f, 0.001f);
+    const float d = orvane::boundedFrameTime(dt, 0.001f, 0.033f, 0.001f);
     targetAngleRad = holdOpen ? maxOpenRad : 0.0f;
     angularVelocity += ((targetAngleRad - angleRad) * stiffness - angularVelocity * damping) * d;
     const float next = std::min(angleRad + angularVelocity * d, maxOpenRad * 1.06f);
@@ -24,7 +24,7 @@ void HydraulicDoorSpring::step(float dt, bool holdOpen) {
 }
 
 int HydraulicDoorSpring::openPercent() const {
-    const float r = orvane::detail::clampOrLow(angleRad / (maxOpenRad < 0.01f ? 0.01f : maxOpenRad),
-                                               0.0f, 1.0f);
+    const float r =
+        orvane::clampOrLow(angleRad / (maxOpenRad < 0.01f ? 0.01f : maxOpenRad), 0.0f, 1.0f);
     return static_cast<int>(std::lround(r * 100.0f));
 }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "sim/FrameTime.h"
+#include "core/FrameTime.h"
 
 bool SubmarineFloodingSim::isValid(int compartment) const {
     return compartment >= 0 && static_cast<std::size_t>(compartment) < compartmentFlood01.size() &&
@@ -34,8 +34,8 @@ float SubmarineFloodingSim::averageFlood01() const {
 }
 
 void SubmarineFloodingSim::step(std::optional<int> breached, bool pumpActive, float dt) {
-    using orvane::detail::clampOrLow;
-    const float d = orvane::detail::boundedFrameTime(dt, 0.001f, 0.05f, 0.001f);
+    using orvane::clampOrLow;
+    const float d = orvane::boundedFrameTime(dt, 0.001f, 0.05f, 0.001f);
     auto& level = compartmentFlood01;
 
     if (breached && isValid(*breached) && !bulkheadsSealed[static_cast<std::size_t>(*breached)]) {

@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-namespace orvane::detail {
+namespace orvane {
 
 // Bounds a frame time to [lo, hi]. A time that is not a number takes `nanValue`, so one bad
-// frame can never poison a simulation's state.
+// frame can never poison a simulation's or an animation's state.
 [[nodiscard]] inline float boundedFrameTime(float dt, float lo, float hi, float nanValue) {
     if (std::isnan(dt)) return nanValue;
     if (dt < lo) return lo;
@@ -19,4 +19,4 @@ namespace orvane::detail {
     return v > hi ? hi : v;
 }
 
-}  // namespace orvane::detail
+}  // namespace orvane
