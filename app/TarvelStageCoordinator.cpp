@@ -53,7 +53,15 @@ TarvelStageCoordinator::TarvelStageCoordinator(TarvelStore& store, ModelLoader l
 void TarvelStageCoordinator::buildScene() {
     Node& root = *scene_.rootNode();
     scene_.background = {0.03, 0.04, 0.09, 1.0};
+    addCameraAndLights(root);
+    addDeckAndBackdrop(root);
+    addModels(root);
+    root.addChild(subStacksRoot_);
+    addBeams(root);
+    syncVisuals();
+}
 
+void TarvelStageCoordinator::addCameraAndLights(Node& root) {
     auto camera = Camera::make();
     camera->fieldOfView = 46.0;
     camera->zNear = 0.1;
@@ -77,7 +85,9 @@ void TarvelStageCoordinator::buildScene() {
 
     OrvaneSceneKitRealism::attachNeuralRadianceBounceLight(
         scene_, {0.0f, 3.8f, 0.0f}, {0.24f, 0.78f, 1.0f}, {0.86f, 0.18f, 0.72f}, 260.0);
+}
 
+void TarvelStageCoordinator::addDeckAndBackdrop(Node& root) {
     addBox(root, {9.6f, 0.65f, 5.2f, 0.04f},
            OrvaneSceneKitRealism::makeWeatheredMaterial(WeatheringMaterialPreset::carbonFiberWeave,
                                                         128),
@@ -94,7 +104,9 @@ void TarvelStageCoordinator::buildScene() {
 
     backdropMat_->lightingModel = LightingModel::constant;
     addBox(root, {6.4f, 3.1f, 0.12f, 0.03f}, backdropMat_, {0.0f, 2.55f, -2.05f});
+}
 
+void TarvelStageCoordinator::addModels(Node& root) {
     if (auto truss = loadModel_("fab_tl_truss_arch")) {
         truss->position = {0.0f, 0.65f, -0.25f};
         root.addChild(std::move(truss));
@@ -103,9 +115,9 @@ void TarvelStageCoordinator::buildScene() {
         booth->position = {0.0f, 0.65f, 0.85f};
         root.addChild(std::move(booth));
     }
+}
 
-    root.addChild(subStacksRoot_);
-
+void TarvelStageCoordinator::addBeams(Node& root) {
     for (int i = 0; i < 6; ++i) {
         auto head = Node::make();
         head->position = {static_cast<float>(i) - 2.5f, 4.55f, -0.25f};
@@ -119,8 +131,6 @@ void TarvelStageCoordinator::buildScene() {
         beamNodes_.push_back(std::move(head));
         beamMats_.push_back(std::move(material));
     }
-
-    syncVisuals();
 }
 
 void TarvelStageCoordinator::rebuildSubStacks() {

@@ -58,6 +58,13 @@ public:
     }
 
 private:
+    // The pieces of buildScene(), in the order it adds them to the root.
+    void addCameraAndLights(orvane::scene::Node& root);
+    void addDeckAndBackdrop(orvane::scene::Node& root);
+    // The truss arch and the DJ booth, when the loader has them.
+    void addModels(orvane::scene::Node& root);
+    // The six moving heads, each a cone under a node that pans and tilts.
+    void addBeams(orvane::scene::Node& root);
     void rebuildSubStacks();
     void syncCueLook();
     void syncDmxLook(const TarvelDmxRigLook& look);
