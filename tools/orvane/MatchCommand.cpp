@@ -6,7 +6,9 @@
 #include <charconv>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "Commands.h"
@@ -48,50 +50,61 @@ CanonicalJson sampleJson(std::uint8_t slot, const PeerSnapshotSample& s) {
     };
 }
 
-int demo(std::span<const std::string_view> args) {
+struct DemoOptions {
+    int players = 2;
+    double seconds = 2.0;
+};
+
+// The demo's options, or the exit status of a refusal (already reported).
+std::variant<DemoOptions, int> demoOptions(std::span<const std::string_view> args) {
     static constexpr std::string_view options[] = {"players", "seconds"};
     std::string error;
     const auto parsed = parseArguments(args, options, 0, error);
     if (!parsed) return fail(exitUsage, error);
-    int players = 2;
-    double seconds = 2.0;
+    DemoOptions demo;
     if (const auto text = parsed->option("players")) {
         const auto n = parseNumber<int>(*text);
         if (!n || *n < 1 || *n > seats) return fail(exitBadInput, "--players must be 1 to 4");
-        players = *n;
+        demo.players = *n;
     }
     if (const auto text = parsed->option("seconds")) {
         const auto s = parseNumber<double>(*text);
         if (!s || !(*s >= 0.1 && *s <= 600)) {
             return fail(exitBadInput, "--seconds must be 0.1 to 600");
         }
-        seconds = *s;
+        demo.seconds = *s;
     }
+    return demo;
+}
 
-    static int argc = 1;
-    static char name[] = "orvane";
-    static char* argv[] = {name, nullptr};
-    std::unique_ptr<QCoreApplication> app;
-    if (QCoreApplication::instance() == nullptr) {
-        app = std::make_unique<QCoreApplication>(argc, argv);
-    }
-
+// One match per player on 127.0.0.1, every match knowing every other, each with its session.
+struct DemoTable {
     std::vector<std::shared_ptr<OrvaneUdpMatch>> matches;
     std::vector<std::unique_ptr<OrvaneZeroServerSession>> sessions;
+};
+
+std::optional<DemoTable> openTable(int players) {
+    DemoTable table;
     for (int i = 0; i < players; ++i) {
         auto match = OrvaneUdpMatch::open(QHostAddress::LocalHost);
-        if (!match) return fail(exitBadInput, "cannot open a UDP socket on 127.0.0.1");
-        matches.push_back(std::move(match));
-        sessions.push_back(
+        if (!match) return std::nullopt;
+        table.matches.push_back(std::move(match));
+        table.sessions.push_back(
             std::make_unique<OrvaneZeroServerSession>(ZeroServerMatchMode::bastionDefense4P));
     }
-    for (std::size_t i = 0; i < matches.size(); ++i) {
-        for (std::size_t j = 0; j < matches.size(); ++j) {
-            if (i != j) matches[i]->addPlayer(QHostAddress::LocalHost, matches[j]->localPort());
+    for (std::size_t i = 0; i < table.matches.size(); ++i) {
+        for (std::size_t j = 0; j < table.matches.size(); ++j) {
+            if (i != j)
+                table.matches[i]->addPlayer(QHostAddress::LocalHost, table.matches[j]->localPort());
         }
-        sessions[i]->attachMatch(matches[i]);
+        table.sessions[i]->attachMatch(table.matches[i]);
     }
+    return table;
+}
 
+// Ticks every session for `seconds`: players walk their circles, bots fill the empty seats.
+// Returns the last tick's time in milliseconds.
+std::uint32_t play(DemoTable& table, int players, double seconds) {
     QElapsedTimer clock;
     clock.start();
     std::uint32_t lastMs = 0;
@@ -100,13 +113,14 @@ int demo(std::span<const std::string_view> args) {
     QObject::connect(&ticker, &QTimer::timeout, [&] {
         lastMs = static_cast<std::uint32_t>(clock.elapsed());
         const float t = static_cast<float>(lastMs) / 1000.0f;
-        for (std::size_t i = 0; i < sessions.size(); ++i) {
+        for (std::size_t i = 0; i < table.sessions.size(); ++i) {
             const auto slot = static_cast<std::uint8_t>(i);
             const auto p = playerPosition(slot, t);
-            sessions[i]->broadcastState(slot, p, std::atan2(p.z, p.x), 0, {-0.5f * p.z, 0.5f * p.x},
-                                        0, static_cast<int>(lastMs / 1000), lastMs);
+            table.sessions[i]->broadcastState(slot, p, std::atan2(p.z, p.x), 0,
+                                              {-0.5f * p.z, 0.5f * p.x}, 0,
+                                              static_cast<int>(lastMs / 1000), lastMs);
             for (auto bot = static_cast<std::uint8_t>(players); bot < seats; ++bot) {
-                sessions[i]->stepBotBackfill(bot, {0, 0, 0}, t, 0);
+                table.sessions[i]->stepBotBackfill(bot, {0, 0, 0}, t, 0);
             }
         }
         if (clock.elapsed() >= static_cast<qint64>(seconds * 1000)) loop.quit();
@@ -117,12 +131,14 @@ int demo(std::span<const std::string_view> args) {
     // Let the last tick's datagrams arrive before sampling.
     QTimer::singleShot(tickMs, &loop, &QEventLoop::quit);
     loop.exec();
+    return lastMs;
+}
 
-    const std::uint32_t renderMs =
-        lastMs > interpolationDelayMs ? lastMs - interpolationDelayMs : 0;
+// What each session samples of the others at `renderMs`, with its packet counts.
+CanonicalJson::Array sessionReports(const DemoTable& table, std::uint32_t renderMs) {
     CanonicalJson::Array sessionList;
-    for (std::size_t i = 0; i < sessions.size(); ++i) {
-        const auto& s = *sessions[i];
+    for (std::size_t i = 0; i < table.sessions.size(); ++i) {
+        const auto& s = *table.sessions[i];
         CanonicalJson::Array slotList;
         CanonicalJson::Array samples;
         for (const auto slot : s.interpolator().activePeerSlots()) {
@@ -133,19 +149,40 @@ int demo(std::span<const std::string_view> args) {
         }
         sessionList.emplace_back(CanonicalJson::Object{
             {"playerSlot", static_cast<int>(i)},
-            {"port", int{matches[i]->localPort()}},
+            {"port", int{table.matches[i]->localPort()}},
             {"packetsSent", s.packetsSent()},
             {"packetsReceived", s.packetsReceived()},
             {"activePeerSlots", std::move(slotList)},
             {"samples", std::move(samples)},
         });
     }
+    return sessionList;
+}
+
+int demo(std::span<const std::string_view> args) {
+    const auto options = demoOptions(args);
+    if (const auto* refused = std::get_if<int>(&options)) return *refused;
+    const auto [players, seconds] = std::get<DemoOptions>(options);
+
+    static int argc = 1;
+    static char name[] = "orvane";
+    static char* argv[] = {name, nullptr};
+    std::unique_ptr<QCoreApplication> app;
+    if (QCoreApplication::instance() == nullptr) {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
+
+    auto table = openTable(players);
+    if (!table) return fail(exitBadInput, "cannot open a UDP socket on 127.0.0.1");
+    const std::uint32_t lastMs = play(*table, players, seconds);
+    const std::uint32_t renderMs =
+        lastMs > interpolationDelayMs ? lastMs - interpolationDelayMs : 0;
     printJson(CanonicalJson::Object{
         {"mode", "bastionDefense4P"},
         {"players", players},
         {"bots", seats - players},
         {"renderTimeMs", std::int64_t{renderMs}},
-        {"sessions", std::move(sessionList)},
+        {"sessions", sessionReports(*table, renderMs)},
     });
     return exitOk;
 }

@@ -6,7 +6,9 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "Commands.h"
@@ -150,6 +152,67 @@ int browse(std::span<const std::string_view> args) {
     return exitOk;
 }
 
+struct HostPort {
+    QString host;
+    quint16 port = 0;
+};
+
+// HOST:PORT, the host with or without the brackets of an IPv6 address; nothing for any other text.
+std::optional<HostPort> parseHostPort(std::string_view text) {
+    const QString target = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    const auto colon = target.lastIndexOf(':');
+    bool ok = false;
+    const uint number = colon > 0 ? target.mid(colon + 1).toUInt(&ok) : 0;
+    if (!ok || number == 0 || number > 65535) return std::nullopt;
+    return HostPort{target.left(colon).remove('[').remove(']'), static_cast<quint16>(number)};
+}
+
+// The share code `payload` holds (a code as it stands, else a file or "-" to read), or the exit
+// status of a refusal, already reported.
+std::variant<std::string, int> payloadCode(std::string_view payload) {
+    std::optional<std::string> code;
+    if (payload.starts_with("OV3D-")) {
+        code = shareCodeOf(payload);
+    } else {
+        const auto input = readInput(payload);
+        if (!input) return exitUsage;
+        code = shareCodeOf(*input);
+    }
+    if (!code) return exitBadInput;
+    return *std::move(code);
+}
+
+// Once `socket` connects it sends `message`, then hangs up, or with `listen` prints each blueprint
+// the host broadcasts back; the loop ends when the host hangs up, after `seconds` when given, or
+// with exitBadInput when the host cannot be reached.
+void wireSendSocket(QTcpSocket& socket, detail::LineFramer& framer, const QByteArray& message,
+                    bool listen, std::optional<int> seconds) {
+    QObject::connect(&socket, &QTcpSocket::connected, [&socket, message, listen, seconds] {
+        socket.write(message);
+        if (!listen) socket.disconnectFromHost();
+        if (seconds) QTimer::singleShot(*seconds * 1000, [] { EventLoop::quit(exitOk); });
+    });
+    const auto printReceived = [](std::string_view line) {
+        if (auto blueprint = OrvaneBonjourBridge::decodeFramedPacket(
+                QByteArray::fromRawData(line.data(), static_cast<qsizetype>(line.size())))) {
+            printBlueprint(*blueprint);
+        }
+    };
+    QObject::connect(&socket, &QTcpSocket::readyRead, [&socket, &framer, printReceived] {
+        const QByteArray bytes = socket.readAll();
+        framer.push(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+                    printReceived);
+    });
+    QObject::connect(&socket, &QTcpSocket::disconnected, [] { EventLoop::quit(exitOk); });
+    QObject::connect(
+        &socket, &QTcpSocket::errorOccurred, [&socket](QAbstractSocket::SocketError kind) {
+            if (kind == QAbstractSocket::RemoteHostClosedError) return;
+            printLine(stderr,
+                      QStringLiteral("orvane: cannot reach the host: ") + socket.errorString());
+            EventLoop::quit(exitBadInput);
+        });
+}
+
 int send(std::span<const std::string_view> rawArgs) {
     // --listen is a switch; the shared parser knows only options with values.
     std::vector<std::string_view> args(rawArgs.begin(), rawArgs.end());
@@ -166,58 +229,19 @@ int send(std::span<const std::string_view> rawArgs) {
         return fail(exitUsage, "send needs (--service NAME | HOST:PORT) and CODE|FILE|-");
     }
 
-    QString hostName;
-    quint16 port = 0;
+    std::optional<HostPort> target;
     if (!service) {
-        const QString target = QString::fromUtf8(
-            parsed->positionals[0].data(), static_cast<qsizetype>(parsed->positionals[0].size()));
-        const auto colon = target.lastIndexOf(':');
-        bool ok = false;
-        const uint number = colon > 0 ? target.mid(colon + 1).toUInt(&ok) : 0;
-        if (!ok || number == 0 || number > 65535) {
-            return fail(exitUsage, "the host is given as HOST:PORT, e.g. 127.0.0.1:5000");
-        }
-        hostName = target.left(colon).remove('[').remove(']');
-        port = static_cast<quint16>(number);
+        target = parseHostPort(parsed->positionals[0]);
+        if (!target) return fail(exitUsage, "the host is given as HOST:PORT, e.g. 127.0.0.1:5000");
     }
-
-    const std::string_view payload = parsed->positionals.back();
-    std::optional<std::string> code;
-    if (payload.starts_with("OV3D-")) {
-        code = shareCodeOf(payload);
-    } else {
-        const auto input = readInput(payload);
-        if (!input) return exitUsage;
-        code = shareCodeOf(*input);
-    }
-    if (!code) return exitBadInput;
+    const auto code = payloadCode(parsed->positionals.back());
+    if (const auto* refused = std::get_if<int>(&code)) return *refused;
 
     EventLoop loop;
     QTcpSocket socket;
     detail::LineFramer framer(OrvaneBonjourBridge::maxLineBytes);
-    const QByteArray message = QByteArray::fromStdString(*code + "\n");
-    QObject::connect(&socket, &QTcpSocket::connected, [&] {
-        socket.write(message);
-        if (!listen) socket.disconnectFromHost();
-        if (seconds) QTimer::singleShot(*seconds * 1000, [] { EventLoop::quit(exitOk); });
-    });
-    const auto printReceived = [](std::string_view line) {
-        if (auto blueprint = OrvaneBonjourBridge::decodeFramedPacket(
-                QByteArray::fromRawData(line.data(), static_cast<qsizetype>(line.size())))) {
-            printBlueprint(*blueprint);
-        }
-    };
-    QObject::connect(&socket, &QTcpSocket::readyRead, [&] {
-        const QByteArray bytes = socket.readAll();
-        framer.push(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
-                    printReceived);
-    });
-    QObject::connect(&socket, &QTcpSocket::disconnected, [] { EventLoop::quit(exitOk); });
-    QObject::connect(&socket, &QTcpSocket::errorOccurred, [&](QAbstractSocket::SocketError kind) {
-        if (kind == QAbstractSocket::RemoteHostClosedError) return;
-        printLine(stderr, QStringLiteral("orvane: cannot reach the host: ") + socket.errorString());
-        EventLoop::quit(exitBadInput);
-    });
+    wireSendSocket(socket, framer, QByteArray::fromStdString(std::get<std::string>(code) + "\n"),
+                   listen, seconds);
 
     platform::DnsSdResolver resolver;
     if (service) {
@@ -236,7 +260,7 @@ int send(std::span<const std::string_view> rawArgs) {
             return fail(exitBadInput, "Bonjour unavailable: " + failure->toStdString());
         }
     } else {
-        socket.connectToHost(hostName, port);
+        socket.connectToHost(target->host, target->port);
     }
     return loop.run();
 }
