@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "TarvelStore.h"
 #include "realism/OrvaneSceneKitRealism.h"
@@ -148,6 +149,14 @@ void TarvelStageCoordinator::syncVisuals() {
         lastSubPairs_ = store_.subStackPairs();
         rebuildSubStacks();
     }
+    if (const auto& look = store_.dmxLook())
+        syncDmxLook(*look);
+    else
+        syncCueLook();
+}
+
+void TarvelStageCoordinator::syncCueLook() {
+    followingDmx_ = false;
     const float pulse = store_.beatPulse01();
     const double sum = 0.12 * static_cast<double>(pulse) + 0.34 * store_.hazeDensity();
     const double beamAlpha = std::isnan(sum) ? 0.36 : std::max(std::min(sum, 0.36), 0.14);
@@ -169,6 +178,35 @@ void TarvelStageCoordinator::syncVisuals() {
     }
 }
 
+void TarvelStageCoordinator::syncDmxLook(const TarvelDmxRigLook& look) {
+    if (!followingDmx_) {
+        // The yokes start from where the beams point, so taking over from the cue is a move,
+        // not a jump.
+        for (std::size_t i = 0; i < beamNodes_.size(); ++i) {
+            const Vec3 d = beamNodes_[i]->orientation().rotate({0.0f, -1.0f, 0.0f});
+            const double tilt = std::atan2(std::hypot(d.x, d.z), -d.y);
+            headMotion_[i].reset(std::atan2(d.x, d.z), std::min(tilt, std::numbers::pi / 2));
+        }
+        followingDmx_ = true;
+    }
+    // Dimmer 1 in thick haze is the brightest beam the cue draws; thinner haze shows less.
+    const double beamAlpha = std::clamp(0.12 + 0.34 * look.haze, 0.14, 0.36);
+    for (std::size_t i = 0; i < beamNodes_.size(); ++i) {
+        const auto& head = look.heads[i];
+        // Tilt swings the beam about the yoke's axis towards the audience (+z) at pan 0; pan
+        // turns the yoke about the vertical.
+        beamNodes_[i]->eulerAngles = {
+            0.0f, static_cast<float>(headMotion_[i].pan() - std::numbers::pi / 2),
+            static_cast<float>(headMotion_[i].tilt())};
+        Color color = head.color;
+        color.a = beamAlpha * head.dimmer;
+        beamMats_[i]->baseColor = color;
+    }
+    stageWashLight_->color = look.washColor;
+    stageWashLight_->intensity = 1200.0 * look.washDimmer;
+    backdropMat_->baseColor = look.backdropColor;
+}
+
 void TarvelStageCoordinator::frameTick(double time, bool stepsStore) {
     float dt = 1.0f / 60.0f;
     if (lastTime_ != 0.0) {
@@ -177,5 +215,8 @@ void TarvelStageCoordinator::frameTick(double time, bool stepsStore) {
     }
     lastTime_ = time;
     if (stepsStore) store_.step(dt);
+    if (const auto& look = store_.dmxLook(); look && followingDmx_)
+        for (std::size_t i = 0; i < beamNodes_.size(); ++i)
+            headMotion_[i].advance(look->heads[i].pan, look->heads[i].tilt, dt);
     syncVisuals();
 }

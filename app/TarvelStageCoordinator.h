@@ -7,13 +7,18 @@
 #include <string_view>
 #include <vector>
 
+#include "TarvelDmxPatch.h"
+#include "TarvelHeadMotion.h"
 #include "scene/Scene.h"
 
 class TarvelStore;
 
 // Builds the fixed stage on the kit scene graph and drives it from the store: the stacks rebuilt
 // on a pair-count change, the beat pulse in beam opacity and wash intensity, the cue's colours,
-// the beams' swing. It never changes the rig; its only write into the store is the time step.
+// the beams' swing. While the store holds a DMX look, that look drives the heads, wash, backdrop
+// and haze instead: colours and dimmers at once, pan and tilt through each head's yoke motion,
+// starting from where the beam points. It never changes the rig; its only write into the store
+// is the time step.
 // Main thread only. Renderers mirror scene() and read nothing back.
 class TarvelStageCoordinator final {
 public:
@@ -54,6 +59,8 @@ public:
 
 private:
     void rebuildSubStacks();
+    void syncCueLook();
+    void syncDmxLook(const TarvelDmxRigLook& look);
 
     TarvelStore& store_;
     ModelLoader loadModel_;
@@ -64,6 +71,8 @@ private:
     std::shared_ptr<orvane::scene::Light> stageWashLight_;
     std::shared_ptr<orvane::scene::Material> backdropMat_;
     std::shared_ptr<orvane::scene::Node> cameraNode_;
+    std::array<TarvelHeadMotion, 6> headMotion_;
+    bool followingDmx_ = false;
     std::int64_t lastSubPairs_ = -1;
     double lastTime_ = 0.0;
 };

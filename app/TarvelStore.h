@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "StageLightingCue.h"
+#include "TarvelDmxPatch.h"
 #include "blueprint/Orvane3DBlueprint.h"
 #include "livesync/OrvaneBonjourBridge.h"
 #include "voice/VoiceCommandResolution.h"
@@ -72,6 +73,12 @@ public:
     void setSimTime(float time);
     [[nodiscard]] const QString& statusBanner() const { return statusBanner_; }
     void setStatusBanner(const QString& banner);
+    // The look a lighting console gives the heads, wash, backdrop and haze while DMX input
+    // drives them, or nothing while the cue does. It is no part of the rig's blueprint: share
+    // codes and live sync carry the cue, tempo and haze underneath it. No notification: the
+    // stage reads it every frame.
+    [[nodiscard]] const std::optional<TarvelDmxRigLook>& dmxLook() const { return dmxLook_; }
+    void setDmxLook(std::optional<TarvelDmxRigLook> look) { dmxLook_ = std::move(look); }
 
     // 106 + 4 x pairs decibels of sound pressure level.
     [[nodiscard]] int estimatedSPLdB() const;
@@ -128,5 +135,6 @@ private:
     OrvaneBonjourBridge* bridge_;
     float simTime_ = 0.0f;
     QString statusBanner_;
+    std::optional<TarvelDmxRigLook> dmxLook_;
     std::unique_ptr<OrvaneWorkspaceWriter> workspace_;
 };

@@ -1,6 +1,11 @@
-// The live bridge's hot paths over real loopback sockets: a broadcast to 32 connected peers,
-// timed until the last peer has decoded it, against the same fan-out written with bare Qt
-// sockets; and the receive path in codes per second, against decoding the codes alone.
+// The live bridge's hot paths over real loopback sockets, each against a peer that leaves part
+// of the work out, as its name says:
+// - bridgeEncodesAndBroadcastsTo32: the bridge encodes the blueprint into a share code and writes
+//   it to 32 connected peers, timed until the last peer has decoded it;
+//   plainQtWritesPreEncodedLineTo32 writes a code encoded once before timing to the same peers
+//   with bare Qt sockets, so it leaves out the encode the bridge pays on every broadcast.
+// - bridgeReceivesDecodesAndCallsBack: codes per second read from a socket, decoded and handed
+//   to the callback; decodeOnlyNoSockets decodes the same codes from memory.
 // Hosting needs avahi-daemon: scripts/bench-livesync runs it against a loopback-only one.
 #include <QCoreApplication>
 #include <QTcpServer>
@@ -69,7 +74,7 @@ bool hostBridge(OrvaneBonjourBridge& bridge, OrvaneBonjourBridge::ReceiveCallbac
     return true;
 }
 
-void bridgeBroadcast32(benchmark::State& state) {
+void bridgeEncodesAndBroadcastsTo32(benchmark::State& state) {
     OrvaneBonjourBridge bridge;
     if (!hostBridge(bridge, {}, state)) return;
     Peers peers;
@@ -85,7 +90,7 @@ void bridgeBroadcast32(benchmark::State& state) {
     }
 }
 
-void plainQtBroadcast32(benchmark::State& state) {
+void plainQtWritesPreEncodedLineTo32(benchmark::State& state) {
     QTcpServer server;
     server.listen(QHostAddress::LocalHost, 0);
     Peers peers;
@@ -111,7 +116,7 @@ QByteArray batchOfCodes() {
     return line.repeated(codesPerBatch);
 }
 
-void bridgeReceive(benchmark::State& state) {
+void bridgeReceivesDecodesAndCallsBack(benchmark::State& state) {
     OrvaneBonjourBridge bridge;
     std::size_t received = 0;
     if (!hostBridge(
@@ -129,7 +134,7 @@ void bridgeReceive(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * codesPerBatch);
 }
 
-void decodeOnly(benchmark::State& state) {
+void decodeOnlyNoSockets(benchmark::State& state) {
     const QByteArray batch = batchOfCodes();
     for (auto _ : state) {
         for (const QByteArray& line : batch.split('\n')) {
@@ -140,15 +145,17 @@ void decodeOnly(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * codesPerBatch);
 }
 
-BENCHMARK(bridgeBroadcast32)->Unit(benchmark::kMicrosecond);
-BENCHMARK(plainQtBroadcast32)->Unit(benchmark::kMicrosecond);
-BENCHMARK(bridgeReceive)->Unit(benchmark::kMicrosecond);
-BENCHMARK(decodeOnly)->Unit(benchmark::kMicrosecond);
+BENCHMARK(bridgeEncodesAndBroadcastsTo32)->Unit(benchmark::kMicrosecond);
+BENCHMARK(plainQtWritesPreEncodedLineTo32)->Unit(benchmark::kMicrosecond);
+BENCHMARK(bridgeReceivesDecodesAndCallsBack)->Unit(benchmark::kMicrosecond);
+BENCHMARK(decodeOnlyNoSockets)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     return orvane::bench::runWithRatios(
-        argc, argv, {{"bridgeBroadcast32", "plainQtBroadcast32"}, {"bridgeReceive", "decodeOnly"}});
+        argc, argv,
+        {{"bridgeEncodesAndBroadcastsTo32", "plainQtWritesPreEncodedLineTo32"},
+         {"bridgeReceivesDecodesAndCallsBack", "decodeOnlyNoSockets"}});
 }

@@ -134,7 +134,8 @@ BENCHMARK(MirrorPushAnimatedFrame);
 void MirrorPushUnchangedPeer(benchmark::State& state) {
     Stage stage;
     orvane::render::SceneMirror mirror(window->view.get(), stage.scene);
-    for (auto _ : state) mirror.push();
+    for (auto _ : state)
+        mirror.push();
 }
 BENCHMARK(MirrorPushUnchangedPeer);
 
@@ -143,9 +144,10 @@ void DirectPropertyWritesPeer(benchmark::State& state) {
     QQmlComponent nodes(&window->engine);
     nodes.setData("import QtQuick3D\nNode {}", QUrl());
     QQmlComponent materials(&window->engine);
-    materials.setData("import QtQuick\nimport QtQuick3D\nCustomMaterial { property vector4d "
-                      "beamColor }",
-                      QUrl());
+    materials.setData(
+        "import QtQuick\nimport QtQuick3D\nCustomMaterial { property vector4d "
+        "beamColor }",
+        QUrl());
     QQmlComponent lights(&window->engine);
     lights.setData("import QtQuick3D\nPointLight {}", QUrl());
     QQmlComponent principled(&window->engine);
@@ -169,14 +171,14 @@ void DirectPropertyWritesPeer(benchmark::State& state) {
                                             static_cast<float>(c.b), static_cast<float>(c.a)));
         }
         const Color& w = stage.wash->color;
-        wash->setProperty("color", QColor::fromRgbF(static_cast<float>(w.r),
-                                                    static_cast<float>(w.g),
-                                                    static_cast<float>(w.b)));
+        wash->setProperty("color",
+                          QColor::fromRgbF(static_cast<float>(w.r), static_cast<float>(w.g),
+                                           static_cast<float>(w.b)));
         wash->setProperty("brightness", stage.wash->intensity / 1000.0);
         const auto& b = std::get<Color>(stage.backdrop->baseColor);
-        backdrop->setProperty("baseColor", QColor::fromRgbF(static_cast<float>(b.r),
-                                                            static_cast<float>(b.g),
-                                                            static_cast<float>(b.b)));
+        backdrop->setProperty("baseColor",
+                              QColor::fromRgbF(static_cast<float>(b.r), static_cast<float>(b.g),
+                                               static_cast<float>(b.b)));
     }
 }
 BENCHMARK(DirectPropertyWritesPeer);
@@ -202,9 +204,8 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     Window shown;
     window = &shown;
-    return orvane::bench::runWithRatios(
-        argc, argv,
-        {{"MirrorPushAnimatedFrame", "DirectPropertyWritesPeer"},
-         {"MirrorPushAnimatedFrame", "MirrorRebuildPeer"},
-         {"MirrorPushUnchangedPeer", "DirectPropertyWritesPeer"}});
+    return orvane::bench::runWithRatios(argc, argv,
+                                        {{"MirrorPushAnimatedFrame", "DirectPropertyWritesPeer"},
+                                         {"MirrorPushAnimatedFrame", "MirrorRebuildPeer"},
+                                         {"MirrorPushUnchangedPeer", "DirectPropertyWritesPeer"}});
 }

@@ -1,6 +1,9 @@
-// Share-code encode and decode against the library work they contain: raw DEFLATE + SHA-256 for
-// encode, INFLATE + SHA-256 for decode, on the same bytes with the same buffer sizes. The ratio
-// is the codec's own overhead (validation, JSON, Base64, the blueprint reader).
+// Share-code encode and decode against the library work they contain. `encode` is the whole
+// codec call (validation, canonical JSON, raw DEFLATE, SHA-256, Base64, the notes);
+// deflateAndSha256Only is raw DEFLATE + SHA-256 of the same JSON, written once before timing.
+// `decode` is the whole call (finding the code, Base64, INFLATE, SHA-256, the blueprint reader);
+// inflateAndSha256Only inflates the same payload and hashes it. Same buffer sizes throughout:
+// the ratio is the codec's own overhead.
 #include <zlib.h>
 
 #include <algorithm>
@@ -78,7 +81,7 @@ void encode(benchmark::State& state) {
         benchmark::DoNotOptimize(OrvaneUGCShareCodec::encode(blueprint));
 }
 
-void encodeLibraryWork(benchmark::State& state) {
+void deflateAndSha256Only(benchmark::State& state) {
     const std::string json = *blueprintFor(state.range(0)).toJSON();
     for (auto _ : state) {
         benchmark::DoNotOptimize(deflated(json));
@@ -92,7 +95,7 @@ void decode(benchmark::State& state) {
         benchmark::DoNotOptimize(OrvaneUGCShareCodec::decode(code));
 }
 
-void decodeLibraryWork(benchmark::State& state) {
+void inflateAndSha256Only(benchmark::State& state) {
     const std::string payload = deflated(*blueprintFor(state.range(0)).toJSON());
     for (auto _ : state) {
         const std::string json = inflated(payload);
@@ -102,16 +105,16 @@ void decodeLibraryWork(benchmark::State& state) {
 
 // Argument 0 is the stage application's own blueprint, 1 a blueprint of 256 nodes.
 BENCHMARK(encode)->Arg(0)->Arg(1);
-BENCHMARK(encodeLibraryWork)->Arg(0)->Arg(1);
+BENCHMARK(deflateAndSha256Only)->Arg(0)->Arg(1);
 BENCHMARK(decode)->Arg(0)->Arg(1);
-BENCHMARK(decodeLibraryWork)->Arg(0)->Arg(1);
+BENCHMARK(inflateAndSha256Only)->Arg(0)->Arg(1);
 
 }  // namespace
 
 int main(int argc, char** argv) {
     return orvane::bench::runWithRatios(argc, argv,
-                                        {{"encode/0", "encodeLibraryWork/0"},
-                                         {"encode/1", "encodeLibraryWork/1"},
-                                         {"decode/0", "decodeLibraryWork/0"},
-                                         {"decode/1", "decodeLibraryWork/1"}});
+                                        {{"encode/0", "deflateAndSha256Only/0"},
+                                         {"encode/1", "deflateAndSha256Only/1"},
+                                         {"decode/0", "inflateAndSha256Only/0"},
+                                         {"decode/1", "inflateAndSha256Only/1"}});
 }

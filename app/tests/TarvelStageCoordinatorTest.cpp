@@ -200,6 +200,109 @@ TEST_F(Stage, FrameTicksClampTheirDuration) {
     EXPECT_EQ(store.simTime(), before);
 }
 
+// The look of a console that sends every channel of the patch at `level`, with the heads'
+// pan and tilt levels given.
+TarvelDmxRigLook consoleLook(std::uint8_t level, std::uint8_t pan, std::uint8_t tilt) {
+    std::vector<std::uint8_t> frame(TarvelDmxPatch::footprint, level);
+    for (int head = 0; head < 6; ++head) {
+        frame[static_cast<std::size_t>(6 * head)] = pan;
+        frame[static_cast<std::size_t>(6 * head + 1)] = tilt;
+    }
+    TarvelDmxLevels levels;
+    levels.apply(frame, 1);
+    return TarvelDmxRigLook::from(levels);
+}
+
+float distance(Vec3 a, Vec3 b) {
+    const Vec3 d = a - b;
+    return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+}
+
+Vec3 beamDirection(const Node& head) {
+    return head.orientation().rotate({0.0f, -1.0f, 0.0f});
+}
+
+// Runs the stage for `seconds` of frames at 60 Hz from renderer time `start`.
+double runFrames(TarvelStageCoordinator& stage, double start, double seconds) {
+    double time = start;
+    for (; time < start + seconds; time += 1.0 / 60)
+        stage.frameTick(time, true);
+    return time;
+}
+
+TEST_F(Stage, AConsoleColoursTheRigAndItsDimmersScaleTheBeams) {
+    struct Case {
+        std::uint8_t red, dimmer, haze;
+        double beamAlpha, washIntensity;
+    };
+    const Case cases[] = {
+        {255, 255, 255, 0.36, 1200.0},
+        {255, 0, 255, 0.0, 0.0},
+        {128, 255, 0, 0.12 + 0.34 * 0.2, 1200.0},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::uint8_t> frame(TarvelDmxPatch::footprint, 0);
+        for (int head = 0; head < 6; ++head) {
+            frame[static_cast<std::size_t>(6 * head + 2)] = c.dimmer;
+            frame[static_cast<std::size_t>(6 * head + 3)] = c.red;
+        }
+        frame[36] = c.dimmer;
+        frame[37] = c.red;
+        frame[40] = c.red;
+        frame[43] = c.haze;
+        TarvelDmxLevels levels;
+        levels.apply(frame, 1);
+        store.setDmxLook(TarvelDmxRigLook::from(levels));
+        stage.syncVisuals();
+        const double red = c.red / 255.0;
+        for (const auto& material : stage.beamMats()) {
+            const auto color = std::get<Color>(material->baseColor);
+            EXPECT_EQ(color.r, red);
+            EXPECT_EQ(color.g, 0.0);
+            EXPECT_NEAR(color.a, c.beamAlpha, 1e-12);
+        }
+        EXPECT_EQ(stage.stageWashLight()->color, (Color{red, 0, 0, 1}));
+        EXPECT_DOUBLE_EQ(stage.stageWashLight()->intensity, c.washIntensity);
+        EXPECT_EQ(std::get<Color>(stage.backdropMat()->baseColor), (Color{red, 0, 0, 1}));
+    }
+    // Without the console's look the cue's colours are back.
+    store.setDmxLook(std::nullopt);
+    stage.syncVisuals();
+    EXPECT_EQ(stage.stageWashLight()->color, (Color{0.2, 0.86, 1.0, 1}));
+    EXPECT_EQ(std::get<Color>(stage.beamMats()[0]->baseColor).r, 0.08);
+}
+
+// Pan turns about the vertical with 128 facing the audience (+z); tilt swings from straight
+// down. The heads move there through their yokes, from where the cue left them.
+TEST_F(Stage, ConsolePanAndTiltAimTheBeams) {
+    struct Case {
+        std::uint8_t pan, tilt;
+        Vec3 direction;
+    };
+    const Case cases[] = {
+        {128, 128, {0, -1, 0}}, {128, 255, {0, 0, 1}}, {128, 0, {0, 0, -1}},
+        {192, 255, {1, 0, 0}},  {64, 255, {-1, 0, 0}}, {0, 255, {0, 0, -1}},
+        {255, 255, {0, 0, -1}}, {0, 128, {0, -1, 0}},
+    };
+    double time = runFrames(stage, 10.0, 0.1);
+    const Vec3 before = beamDirection(*stage.beamNodes()[2]);
+    store.setDmxLook(consoleLook(255, 128, 128));
+    stage.frameTick(time += 1.0 / 60, true);
+    const Vec3 taken = beamDirection(*stage.beamNodes()[2]);
+    EXPECT_LT(distance(taken, before), 0.02f) << "the beams jumped when the console took over";
+
+    for (const Case& c : cases) {
+        store.setDmxLook(consoleLook(255, c.pan, c.tilt));
+        time = runFrames(stage, time, 2.5);
+        for (const auto& head : stage.beamNodes()) {
+            const Vec3 d = beamDirection(*head);
+            EXPECT_LT(distance(d, c.direction), 0.03f)
+                << "pan " << int(c.pan) << " tilt " << int(c.tilt) << ": " << d.x << ", " << d.y
+                << ", " << d.z;
+        }
+    }
+}
+
 TEST(StageWithoutModels, ShowsTheFixedStageAndNoStacks) {
     TarvelStore store{nullptr};
     TarvelStageCoordinator stage(store, [](std::string_view) { return nullptr; });

@@ -7,8 +7,11 @@ namespace orvane::detail {
 
 AuditSampleSize auditSampleSize(int imageWidth, int imageHeight) {
     const int w = imageWidth < 96 ? 32 : std::min(imageWidth / 3, 320);
-    int h = static_cast<int>(static_cast<double>(imageHeight) /
-                             static_cast<double>(std::max(imageWidth, 1)) * w);
+    // Computed and bounded as a real: a 1-pixel-wide strip would otherwise ask for a sample
+    // thousands of times taller than the image is wide, or overflow an int.
+    const double tall =
+        static_cast<double>(imageHeight) / static_cast<double>(std::max(imageWidth, 1)) * w;
+    int h = static_cast<int>(std::min(tall, static_cast<double>(maxAuditSampleHeight)));
     if (h < 33) h = 32;
     return {w, h};
 }

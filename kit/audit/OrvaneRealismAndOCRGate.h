@@ -23,10 +23,14 @@ inline constexpr std::array<std::string_view, 14> forbiddenJargonTokens = {
     "radeon",        "fps:",        "ms/frame", "drawcalls", "todo",  "fixme",    "debug",
 };
 
+// The largest width or height the audit accepts: beyond any display, and beyond what the text
+// recogniser reads. Callers refuse larger images before decoding them.
+inline constexpr int maxImageSide = 16384;
+
 // Exposure and colour of `image`, measured on a copy scaled smoothly to at most 320 pixels
-// wide. The blowout gate passes at most `maxBlowoutPercent` of blown-out pixels, the magenta
-// gate at most 0.05 %, the dynamic-range gate a 2nd-to-98th percentile luminance spread of at
-// least 0.35.
+// wide and at most orvane::detail::maxAuditSampleHeight rows. The blowout gate passes at most
+// `maxBlowoutPercent` of blown-out pixels, the magenta gate at most 0.05 %, the dynamic-range gate
+// a 2nd-to-98th percentile luminance spread of at least 0.35.
 [[nodiscard]] PhotorealismAuditMetrics auditPhotorealism(const QImage& image,
                                                          double maxBlowoutPercent);
 
@@ -49,6 +53,9 @@ struct AuditSampleSize {
     int width;
     int height;
 };
+// Tall, narrow frames are measured on at most this many rows, so the sample stays small
+// whatever the aspect ratio.
+inline constexpr int maxAuditSampleHeight = 4096;
 // The size a frame is scaled to before its pixels are measured.
 [[nodiscard]] AuditSampleSize auditSampleSize(int imageWidth, int imageHeight);
 

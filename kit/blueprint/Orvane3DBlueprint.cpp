@@ -6,7 +6,6 @@
 #include "core/CanonicalJson.h"
 #include "core/JsonPullReader.h"
 
-using orvane::detail::CanonicalJson;
 using orvane::detail::JsonPullReader;
 
 namespace {
@@ -28,18 +27,20 @@ std::optional<BlueprintPlacedNode> readNode(JsonPullReader& reader) {
     unsigned seen = 0;
     std::string key;
     while (reader.nextMember(key)) {
+        // Compared as views: the literal's length is known, so most keys differ without a call.
+        const std::string_view k = key;
         bool ok;
-        if (key == "kind")
+        if (k == "kind")
             ok = reader.readString(kind), seen |= 1u;
-        else if (key == "x")
+        else if (k == "x")
             ok = readReal32(reader, x), seen |= 2u;
-        else if (key == "y")
+        else if (k == "y")
             ok = readReal32(reader, y), seen |= 4u;
-        else if (key == "z")
+        else if (k == "z")
             ok = readReal32(reader, z), seen |= 8u;
-        else if (key == "yawDeg")
+        else if (k == "yawDeg")
             ok = readReal32(reader, yawDeg), seen |= 16u;
-        else if (key == "scale")
+        else if (k == "scale")
             ok = readReal32(reader, scale), seen |= 32u;
         else
             ok = reader.skipValue();
@@ -52,33 +53,53 @@ std::optional<BlueprintPlacedNode> readNode(JsonPullReader& reader) {
 }  // namespace
 
 std::optional<std::string> Orvane3DBlueprint::toJSON() const {
-    CanonicalJson::Object parameters;
-    for (const auto& [key, value] : parameters_)
-        parameters.emplace(key, value);
-    CanonicalJson::Object flags;
-    for (const auto& [key, value] : flags_)
-        flags.emplace(key, value);
-    CanonicalJson::Array nodes;
-    nodes.reserve(nodes_.size());
-    for (const auto& node : nodes_) {
-        nodes.emplace_back(CanonicalJson::Object{
-            {"kind", node.kind()},
-            {"scale", CanonicalJson::Real32{node.scale()}},
-            {"x", CanonicalJson::Real32{node.x()}},
-            {"y", CanonicalJson::Real32{node.y()}},
-            {"yawDeg", CanonicalJson::Real32{node.yawDeg()}},
-            {"z", CanonicalJson::Real32{node.z()}},
-        });
+    // Written straight out, keys in ascending byte order at every level (the maps iterate so).
+    // A node takes about 90 bytes.
+    orvane::detail::CanonicalJsonWriter w(256 + 96 * nodes_.size());
+    w.beginObject();
+    w.key("flags");
+    w.beginObject();
+    for (const auto& [key, value] : flags_) {
+        w.key(key);
+        w.value(value);
     }
-    return orvane::detail::writeCanonicalJson(CanonicalJson::Object{
-        {"flags", std::move(flags)},
-        {"kind", BlueprintSceneKinds::rawValue(kind_)},
-        {"nodes", std::move(nodes)},
-        {"parameters", std::move(parameters)},
-        {"presetID", presetID_},
-        {"schemaVersion", schemaVersion_},
-        {"title", title_},
-    });
+    w.endObject();
+    w.key("kind");
+    w.value(BlueprintSceneKinds::rawValue(kind_));
+    w.key("nodes");
+    w.beginArray();
+    for (const auto& node : nodes_) {
+        w.beginObject();
+        w.key("kind");
+        w.value(node.kind());
+        w.key("scale");
+        w.value(node.scale());
+        w.key("x");
+        w.value(node.x());
+        w.key("y");
+        w.value(node.y());
+        w.key("yawDeg");
+        w.value(node.yawDeg());
+        w.key("z");
+        w.value(node.z());
+        w.endObject();
+    }
+    w.endArray();
+    w.key("parameters");
+    w.beginObject();
+    for (const auto& [key, value] : parameters_) {
+        w.key(key);
+        w.value(value);
+    }
+    w.endObject();
+    w.key("presetID");
+    w.value(presetID_);
+    w.key("schemaVersion");
+    w.value(schemaVersion_);
+    w.key("title");
+    w.value(title_);
+    w.endObject();
+    return std::move(w).finish();
 }
 
 std::optional<Orvane3DBlueprint> Orvane3DBlueprint::fromJSON(std::string_view bytes) {
@@ -93,18 +114,19 @@ std::optional<Orvane3DBlueprint> Orvane3DBlueprint::fromJSON(std::string_view by
 
     if (!reader.beginObject()) return std::nullopt;
     while (reader.nextMember(key)) {
+        const std::string_view k = key;
         bool ok = true;
-        if (key == "schemaVersion") {
+        if (k == "schemaVersion") {
             ok = reader.readInt64(schemaVersion), seen |= 1u;
-        } else if (key == "kind") {
+        } else if (k == "kind") {
             ok = reader.readString(kindText) &&
                  (kind = BlueprintSceneKinds::fromRawValue(kindText)).has_value();
             seen |= 2u;
-        } else if (key == "title") {
+        } else if (k == "title") {
             ok = reader.readString(title), seen |= 4u;
-        } else if (key == "presetID") {
+        } else if (k == "presetID") {
             ok = reader.readString(presetID), seen |= 8u;
-        } else if (key == "parameters") {
+        } else if (k == "parameters") {
             parameters.clear();
             ok = reader.beginObject();
             std::string name;
@@ -114,7 +136,7 @@ std::optional<Orvane3DBlueprint> Orvane3DBlueprint::fromJSON(std::string_view by
                 parameters.insert_or_assign(std::move(name), value);
             }
             seen |= 16u;
-        } else if (key == "flags") {
+        } else if (k == "flags") {
             flags.clear();
             ok = reader.beginObject();
             std::string name;
@@ -124,7 +146,7 @@ std::optional<Orvane3DBlueprint> Orvane3DBlueprint::fromJSON(std::string_view by
                 flags.insert_or_assign(std::move(name), value);
             }
             seen |= 32u;
-        } else if (key == "nodes") {
+        } else if (k == "nodes") {
             nodes.clear();
             ok = reader.beginArray();
             while (ok && reader.nextElement()) {

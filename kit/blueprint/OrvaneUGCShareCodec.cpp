@@ -61,9 +61,10 @@ std::optional<std::string> zlibCompress(std::string_view input) {
 
 // Raw INFLATE in one shot into 65,536 bytes. A complete stream gives its bytes; one that fills
 // the buffer gives the first 65,536 (which then fail the check digits); a damaged or unfinished
-// stream gives nullopt. Empty input gives empty output.
-std::optional<std::string> zlibDecompress(std::string_view input) {
-    if (input.empty()) return std::string();
+// stream gives nullopt. Empty input gives empty output. The bytes stay in this thread's buffer
+// until its next call.
+std::optional<std::string_view> zlibDecompress(std::string_view input) {
+    if (input.empty()) return std::string_view();
     if (input.size() > UINT_MAX) return std::nullopt;
     thread_local Inflater inflater;
     if (!inflater.ready || inflateReset(&inflater.stream) != Z_OK) return std::nullopt;
@@ -77,7 +78,7 @@ std::optional<std::string> zlibDecompress(std::string_view input) {
     const bool complete = status == Z_STREAM_END;
     const bool full = written == inflateLimit && (status == Z_OK || status == Z_BUF_ERROR);
     if ((!complete && !full) || written == 0) return std::nullopt;
-    return std::string(inflater.buffer.get(), written);
+    return std::string_view(inflater.buffer.get(), written);
 }
 
 std::string checkDigits(std::string_view json) {
@@ -154,7 +155,7 @@ std::optional<Orvane3DBlueprint> decode(std::string_view text) {
     if (!payload) return std::nullopt;
 
     const auto inflated = zlibDecompress(*payload);
-    const std::string& json = inflated ? *inflated : *payload;
+    const std::string_view json = inflated ? *inflated : std::string_view(*payload);
     if (checkDigits(json) != upperAscii(claimed)) return std::nullopt;
     return Orvane3DBlueprint::fromJSON(json);
 }

@@ -8,6 +8,13 @@
 namespace orvane::detail {
 namespace {
 
+template <typename Integer>
+void appendInteger(std::string& out, Integer value) {
+    char buf[24];
+    const auto result = std::to_chars(buf, buf + sizeof buf, value);
+    out.append(buf, result.ptr);
+}
+
 // Digits and decimal exponent of the shortest round-trip form: value = 0.DIGITS × 10^exponent.
 template <typename Real>
 void appendShortest(std::string& out, Real value, Real exponentialAbove) {
@@ -16,15 +23,17 @@ void appendShortest(std::string& out, Real value, Real exponentialAbove) {
     const std::string_view sci(buf, static_cast<std::size_t>(result.ptr - buf));
 
     bool negative = false;
-    std::string digits;
+    char digitBuffer[64];
+    std::size_t digitLength = 0;
     std::size_t i = 0;
     if (sci[i] == '-') {
         negative = true;
         ++i;
     }
     for (; i < sci.size() && sci[i] != 'e'; ++i) {
-        if (sci[i] != '.') digits.push_back(sci[i]);
+        if (sci[i] != '.') digitBuffer[digitLength++] = sci[i];
     }
+    const std::string_view digits(digitBuffer, digitLength);
     int sciExponent = 0;
     std::from_chars(sci.data() + i + 1 + (sci[i + 1] == '+' ? 1 : 0), sci.data() + sci.size(),
                     sciExponent);
@@ -36,14 +45,14 @@ void appendShortest(std::string& out, Real value, Real exponentialAbove) {
         out.push_back(digits[0]);
         if (digits.size() > 1) {
             out.push_back('.');
-            out.append(digits, 1);
+            out.append(digits.substr(1));
         }
         int e = exponent - 1;
         out.push_back('e');
         out.push_back(e < 0 ? '-' : '+');
         if (e < 0) e = -e;
         if (e < 10) out.push_back('0');
-        out.append(std::to_string(e));
+        appendInteger(out, e);
         return;
     }
     const auto digitCount = static_cast<int>(digits.size());
@@ -52,9 +61,9 @@ void appendShortest(std::string& out, Real value, Real exponentialAbove) {
         out.append(static_cast<std::size_t>(-exponent), '0');
         out.append(digits);
     } else if (exponent < digitCount) {
-        out.append(digits, 0, static_cast<std::size_t>(exponent));
+        out.append(digits.substr(0, static_cast<std::size_t>(exponent)));
         out.push_back('.');
-        out.append(digits, static_cast<std::size_t>(exponent));
+        out.append(digits.substr(static_cast<std::size_t>(exponent)));
     } else {
         // An integral value: written without a fraction.
         out.append(digits);
@@ -66,7 +75,13 @@ bool appendString(std::string& out, std::string_view text) {
     if (!isValidUtf8(text)) return false;
     static constexpr char hex[] = "0123456789abcdef";
     out.push_back('"');
-    for (const char c : text) {
+    // Runs that need no escape are copied whole.
+    std::size_t run = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (static_cast<unsigned char>(c) >= 0x20 && c != '"' && c != '\\' && c != '/') continue;
+        out.append(text.substr(run, i - run));
+        run = i + 1;
         switch (c) {
             case '"': out.append("\\\""); break;
             case '\\': out.append("\\\\"); break;
@@ -77,75 +92,42 @@ bool appendString(std::string& out, std::string_view text) {
             case '\r': out.append("\\r"); break;
             case '\t': out.append("\\t"); break;
             default:
-                if (static_cast<unsigned char>(c) < 0x20) {
-                    out.append("\\u00");
-                    out.push_back(hex[(c >> 4) & 0xF]);
-                    out.push_back(hex[c & 0xF]);
-                } else {
-                    out.push_back(c);
-                }
+                out.append("\\u00");
+                out.push_back(hex[(c >> 4) & 0xF]);
+                out.push_back(hex[c & 0xF]);
         }
     }
+    out.append(text.substr(run));
     out.push_back('"');
     return true;
 }
 
-bool append(std::string& out, const CanonicalJson& value) {
+void write(CanonicalJsonWriter& w, const CanonicalJson& value) {
     struct Visitor {
-        std::string& out;
-        bool operator()(std::nullptr_t) const {
-            out.append("null");
-            return true;
+        CanonicalJsonWriter& w;
+        void operator()(std::nullptr_t) const { w.null(); }
+        void operator()(bool b) const { w.value(b); }
+        void operator()(std::int64_t i) const { w.value(i); }
+        void operator()(std::uint64_t u) const { w.value(u); }
+        void operator()(double d) const { w.value(d); }
+        void operator()(CanonicalJson::Real32 f) const { w.value(f.value); }
+        void operator()(const std::string& s) const { w.value(std::string_view(s)); }
+        void operator()(const CanonicalJson::Array& a) const {
+            w.beginArray();
+            for (const auto& element : a)
+                write(w, element);
+            w.endArray();
         }
-        bool operator()(bool b) const {
-            out.append(b ? "true" : "false");
-            return true;
-        }
-        bool operator()(std::int64_t i) const {
-            out.append(std::to_string(i));
-            return true;
-        }
-        bool operator()(std::uint64_t u) const {
-            out.append(std::to_string(u));
-            return true;
-        }
-        bool operator()(double d) const {
-            if (!std::isfinite(d)) return false;
-            appendJsonNumber(out, d);
-            return true;
-        }
-        bool operator()(CanonicalJson::Real32 f) const {
-            if (!std::isfinite(f.value)) return false;
-            appendJsonNumber(out, f.value);
-            return true;
-        }
-        bool operator()(const std::string& s) const { return appendString(out, s); }
-        bool operator()(const CanonicalJson::Array& a) const {
-            out.push_back('[');
-            bool first = true;
-            for (const auto& element : a) {
-                if (!first) out.push_back(',');
-                first = false;
-                if (!append(out, element)) return false;
-            }
-            out.push_back(']');
-            return true;
-        }
-        bool operator()(const CanonicalJson::Object& o) const {
-            out.push_back('{');
-            bool first = true;
+        void operator()(const CanonicalJson::Object& o) const {
+            w.beginObject();
             for (const auto& [key, member] : o) {
-                if (!first) out.push_back(',');
-                first = false;
-                if (!appendString(out, key)) return false;
-                out.push_back(':');
-                if (!append(out, member)) return false;
+                w.key(key);
+                write(w, member);
             }
-            out.push_back('}');
-            return true;
+            w.endObject();
         }
     };
-    return std::visit(Visitor{out}, value.storage());
+    std::visit(Visitor{w}, value.storage());
 }
 
 }  // namespace
@@ -166,10 +148,63 @@ void appendJsonNumber(std::string& out, float value) {
     appendShortest(out, value, 0x1.0p24f);
 }
 
+void CanonicalJsonWriter::key(std::string_view name) {
+    separate();
+    if (!appendString(out_, name)) failed_ = true;
+    out_.push_back(':');
+    needsComma_ = false;
+}
+
+void CanonicalJsonWriter::null() {
+    separate();
+    out_.append("null");
+}
+
+void CanonicalJsonWriter::value(bool b) {
+    separate();
+    out_.append(b ? "true" : "false");
+}
+
+void CanonicalJsonWriter::value(std::int64_t i) {
+    separate();
+    appendInteger(out_, i);
+}
+
+void CanonicalJsonWriter::value(std::uint64_t u) {
+    separate();
+    appendInteger(out_, u);
+}
+
+void CanonicalJsonWriter::value(double d) {
+    separate();
+    if (!std::isfinite(d))
+        failed_ = true;
+    else
+        appendJsonNumber(out_, d);
+}
+
+void CanonicalJsonWriter::value(float f) {
+    separate();
+    if (!std::isfinite(f))
+        failed_ = true;
+    else
+        appendJsonNumber(out_, f);
+}
+
+void CanonicalJsonWriter::value(std::string_view text) {
+    separate();
+    if (!appendString(out_, text)) failed_ = true;
+}
+
+std::optional<std::string> CanonicalJsonWriter::finish() && {
+    if (failed_) return std::nullopt;
+    return std::move(out_);
+}
+
 std::optional<std::string> writeCanonicalJson(const CanonicalJson& value) {
-    std::string out;
-    if (!append(out, value)) return std::nullopt;
-    return out;
+    CanonicalJsonWriter writer;
+    write(writer, value);
+    return std::move(writer).finish();
 }
 
 }  // namespace orvane::detail

@@ -46,6 +46,60 @@ private:
     Storage value_;
 };
 
+// Writes canonical JSON straight into a string as the caller walks its record, with no value
+// tree in between: the same text writeCanonicalJson gives for the same value. The caller emits
+// each object's keys in ascending byte order (as a std::map<std::string, ...> iterates) and
+// balances every begin with its end; values that JSON cannot hold (a NaN or infinite real, text
+// that is not valid UTF-8) make the writer fail, and a failed writer gives nothing.
+//
+//   CanonicalJsonWriter w;
+//   w.beginObject(); w.key("a"); w.value(1); w.key("b"); w.value(0.5f); w.endObject();
+//   std::optional<std::string> text = std::move(w).finish();   // {"a":1,"b":0.5}
+class CanonicalJsonWriter final {
+public:
+    // `expectedBytes` reserves room for the text up front.
+    explicit CanonicalJsonWriter(std::size_t expectedBytes = 0) { out_.reserve(expectedBytes); }
+
+    void beginObject() { open('{'); }
+    void endObject() { close('}'); }
+    void beginArray() { open('['); }
+    void endArray() { close(']'); }
+    void key(std::string_view name);
+
+    void null();
+    void value(bool b);
+    void value(int i) { value(std::int64_t{i}); }
+    void value(std::int64_t i);
+    void value(std::uint64_t u);
+    void value(double d);
+    void value(float f);
+    void value(std::string_view text);
+    void value(const char* text) { value(std::string_view(text)); }
+
+    [[nodiscard]] bool failed() const { return failed_; }
+    // The text, or nullopt when any value could not be written.
+    [[nodiscard]] std::optional<std::string> finish() &&;
+
+private:
+    void separate() {
+        if (needsComma_) out_.push_back(',');
+        needsComma_ = true;
+    }
+    void open(char bracket) {
+        separate();
+        out_.push_back(bracket);
+        needsComma_ = false;
+    }
+    void close(char bracket) {
+        out_.push_back(bracket);
+        needsComma_ = true;
+    }
+
+    std::string out_;
+    bool needsComma_ = false;  // a value was written at this level and another would need ','
+    bool failed_ = false;
+};
+
 // Writes `value` compactly: no white space, object keys ascending by byte, integers as integers,
 // a 64-bit real with an integral value below 2^53 without a fraction ("128"), other reals in their
 // shortest round-trip form (exponent form below 1e-4 and above 2^53, or 2^24 for 32-bit reals,

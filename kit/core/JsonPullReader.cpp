@@ -37,6 +37,43 @@ void appendUtf8(std::string& out, char32_t cp) {
     }
 }
 
+// Reads a plain decimal ("-12.375": no exponent, at most 19 digits whose digits as an integer m
+// fit in 53 bits, at most 22 of them after the point) at the start of `text` in one pass. Such a
+// number is m / 10^k with both operands exact doubles, so one division rounds it correctly: the
+// value from_chars gives, far sooner. Gives the length read, or 0 for anything else (including
+// what is not a number at all), which is then left to the full scan.
+std::size_t readPlainDecimal(std::string_view text, double& out) {
+    static constexpr double powersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                             1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                             1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const auto at = [&](std::size_t i) { return i < text.size() ? text[i] : '\0'; };
+    const bool negative = at(0) == '-';
+    std::size_t i = negative ? 1 : 0;
+    // A leading zero followed by a digit is not JSON; the full scan refuses it.
+    if (!isDigit(at(i)) || (at(i) == '0' && isDigit(at(i + 1)))) return 0;
+    std::uint64_t mantissa = 0;
+    int digits = 0;
+    int fractionDigits = 0;
+    for (; isDigit(at(i)); ++i, ++digits) {
+        if (digits == 19) return 0;
+        mantissa = mantissa * 10 + static_cast<std::uint64_t>(at(i) - '0');
+    }
+    if (at(i) == '.') {
+        if (!isDigit(at(++i))) return 0;
+        for (; isDigit(at(i)); ++i, ++digits, ++fractionDigits) {
+            if (digits == 19) return 0;
+            mantissa = mantissa * 10 + static_cast<std::uint64_t>(at(i) - '0');
+        }
+    }
+    if (at(i) == 'e' || at(i) == 'E' || mantissa > (std::uint64_t{1} << 53) ||
+        fractionDigits > 22) {
+        return 0;
+    }
+    const double magnitude = static_cast<double>(mantissa) / powersOfTen[fractionDigits];
+    out = negative ? -magnitude : magnitude;
+    return i;
+}
+
 }  // namespace
 
 bool JsonPullReader::fail() {
@@ -45,6 +82,8 @@ bool JsonPullReader::fail() {
 }
 
 void JsonPullReader::skipWhitespace() {
+    // Compact documents, the usual input, have none.
+    if (pos_ < text_.size() && static_cast<unsigned char>(text_[pos_]) > ' ') return;
     while (pos_ < text_.size()) {
         const char c = text_[pos_];
         if (c != ' ' && c != '\t' && c != '\n' && c != '\r') break;
@@ -106,13 +145,15 @@ bool JsonPullReader::readString(std::string& out) {
     while (true) {
         // Copy the longest run without quotes, escapes or control characters in one go.
         const std::size_t start = pos_;
+        bool ascii = true;
         while (pos_ < text_.size()) {
             const auto c = static_cast<unsigned char>(text_[pos_]);
             if (c == '"' || c == '\\' || c < 0x20) break;
+            ascii = ascii && c < 0x80;
             ++pos_;
         }
         const std::string_view run = text_.substr(start, pos_ - start);
-        if (!isValidUtf8(run)) return fail();
+        if (!ascii && !isValidUtf8(run)) return fail();
         out.append(run);
         if (pos_ >= text_.size()) return fail();
         const char c = text_[pos_++];
@@ -192,9 +233,15 @@ bool JsonPullReader::scanNumber(std::string_view& token, bool& integral) {
 }
 
 bool JsonPullReader::readNumber(double& out) {
+    if (failed_) return false;
+    skipWhitespace();
+    if (const std::size_t length = readPlainDecimal(text_.substr(pos_), out); length > 0) {
+        pos_ += length;
+        return true;
+    }
     std::string_view token;
     bool integral;
-    if (failed_ || !scanNumber(token, integral)) return fail();
+    if (!scanNumber(token, integral)) return fail();
     const auto result = std::from_chars(token.data(), token.data() + token.size(), out);
     if (result.ec != std::errc() || !std::isfinite(out)) return fail();
     return true;

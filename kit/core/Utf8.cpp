@@ -1,6 +1,7 @@
 #include "core/Utf8.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace orvane::detail {
 namespace {
@@ -52,6 +53,18 @@ std::size_t whitespaceEndingAt(std::string_view s, std::size_t end) {
 
 bool isValidUtf8(std::string_view text) {
     for (std::size_t i = 0; i < text.size();) {
+        // ASCII, by far the most common text here, eight bytes at a time.
+        if (std::uint64_t word; i + 8 <= text.size()) {
+            std::memcpy(&word, text.data() + i, 8);
+            if ((word & 0x8080808080808080ull) == 0) {
+                i += 8;
+                continue;
+            }
+        }
+        if (static_cast<unsigned char>(text[i]) < 0x80) {
+            ++i;
+            continue;
+        }
         char32_t cp;
         const std::size_t len = decodeAt(text, i, cp);
         if (len == 0) return false;

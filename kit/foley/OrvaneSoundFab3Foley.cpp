@@ -1,6 +1,7 @@
 #include "foley/OrvaneSoundFab3Foley.h"
 
 #include <algorithm>
+#include <chrono>
 
 OrvaneSoundFab3Foley& OrvaneSoundFab3Foley::shared() {
     // Never destroyed: the audio thread may still read its buffers while the process exits.
@@ -8,8 +9,25 @@ OrvaneSoundFab3Foley& OrvaneSoundFab3Foley::shared() {
     return *instance;
 }
 
-OrvaneSoundFab3Foley::OrvaneSoundFab3Foley(orvane::platform::AudioOutput& output)
-    : output_(output) {
+namespace {
+
+std::int64_t steadyNanoseconds() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+std::int64_t timeStandsStill() {
+    return 0;
+}
+
+}  // namespace
+
+OrvaneSoundFab3Foley::OrvaneSoundFab3Foley(orvane::platform::AudioOutput& output, Clock clock)
+    : output_(output),
+      clock_(clock != nullptr     ? clock
+             : output.hasDevice() ? &steadyNanoseconds
+                                  : &timeStandsStill) {
     (void)buildAllPools();
 }
 
@@ -50,6 +68,7 @@ void OrvaneSoundFab3Foley::play(SoundFab3FoleyCue cue, std::optional<OrvaneHapti
     const std::size_t tail = queueTail_.load(std::memory_order_relaxed);
     if (tail - queueHead_.load(std::memory_order_acquire) < queueCapacity) {
         queue_[tail % queueCapacity] = &pool[i];
+        queuedAt_[tail % queueCapacity] = clock_();
         queueTail_.store(tail + 1, std::memory_order_release);
     }
     output_.start();
@@ -74,16 +93,23 @@ void OrvaneSoundFab3Foley::mixInto(std::span<float> out) noexcept {
                         SoundFabAcousticSpaces::reverbWetDryPercent(s));
         appliedSpace_ = space;
     }
+    // While the audio keeps being drawn, a play waiting behind others is on time whenever it
+    // starts; only a gap in the drawing (the device was away) makes plays late.
+    const std::int64_t now = clock_();
+    const std::int64_t drawnUntil = lastMixAt_;
+    lastMixAt_ = now;
     for (std::size_t done = 0; done < out.size();) {
         const std::size_t samples = std::min(block_.size(), out.size() - done);
         for (std::size_t i = 0; i + 1 < samples; i += 2) {
-            if (!current_) {
+            while (!current_) {
                 const std::size_t head = queueHead_.load(std::memory_order_relaxed);
-                if (head != queueTail_.load(std::memory_order_acquire)) {
+                if (head == queueTail_.load(std::memory_order_acquire)) break;
+                const std::int64_t due = std::max(queuedAt_[head % queueCapacity], drawnUntil);
+                if (now - due <= lateNs) {
                     current_ = queue_[head % queueCapacity];
                     currentFrame_ = 0;
-                    queueHead_.store(head + 1, std::memory_order_release);
                 }
+                queueHead_.store(head + 1, std::memory_order_release);
             }
             if (current_) {
                 block_[i] = current_->left[currentFrame_];

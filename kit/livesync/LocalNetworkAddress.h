@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QHostAddress>
+#include <QList>
+#include <QNetworkAddressEntry>
+#include <QString>
 
 namespace orvane::detail {
 
@@ -9,5 +12,16 @@ namespace orvane::detail {
 // address space (100.64/10) and IPv6 unique-local (fc00::/7). IPv4-mapped IPv6 addresses are
 // judged by their IPv4 address.
 [[nodiscard]] bool isLocalNetworkAddress(const QHostAddress& address);
+
+// Why a peer at `address` may not connect, or an empty text when it may: it may when
+// isLocalNetworkAddress holds, or when it lies inside the prefix of one of `onLink` (the
+// addresses of this host's own interfaces, so a LAN numbered with public IPv4 or global IPv6
+// works). Entries without a prefix are ignored; IPv4-mapped IPv6 addresses are judged by their
+// IPv4 address.
+[[nodiscard]] QString peerRefusal(const QHostAddress& address,
+                                  const QList<QNetworkAddressEntry>& onLink);
+
+// The address entries of every interface of this host that is up.
+[[nodiscard]] QList<QNetworkAddressEntry> hostAddressEntries();
 
 }  // namespace orvane::detail

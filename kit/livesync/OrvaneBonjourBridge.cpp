@@ -124,7 +124,13 @@ void OrvaneBonjourBridge::startBrowsing(ReceiveCallback onReceive) {
                                         : QStringLiteral("Scanning Wi-Fi for Orvane Mac/iPad..."));
             });
     connect(browser.get(), &orvane::platform::DnsSdBrowser::failed, this,
-            [](const QString& error) { qCWarning(lcLiveSync) << "browsing failed:" << error; });
+            [this](const QString& error) {
+                // Reported as a failure at start is: "Scanning" would promise what cannot come.
+                qCWarning(lcLiveSync) << "browsing failed:" << error;
+                retire(browser_);
+                setBrowsing(false);
+                setLastStatus(QStringLiteral("Bonjour unavailable: ") + error);
+            });
     browser_ = std::move(browser);
     setBrowsing(true);
     setLastStatus(QStringLiteral("Scanning local Wi-Fi..."));
@@ -136,8 +142,18 @@ BlueprintSharePackage OrvaneBonjourBridge::broadcastBlueprint(const Orvane3DBlue
 
     QByteArray message = QByteArray::fromStdString(package.shareCode);
     message.append('\n');
-    for (const auto& connection : activeConnections_)
+    std::vector<Connection*> stalled;
+    for (const auto& connection : activeConnections_) {
         connection->socket->write(message);
+        if (connection->socket->bytesToWrite() > maxUnsentBytes)
+            stalled.push_back(connection.get());
+    }
+    for (Connection* connection : stalled) {
+        qCWarning(lcLiveSync) << "closed the connection from" << connection->socket->peerAddress()
+                              << "- it has not read" << connection->socket->bytesToWrite()
+                              << "bytes of broadcasts";
+        releaseConnection(connection);
+    }
 
     setLastSyncedBlueprintTitle(QString::fromStdString(blueprint.title()));
     setLastStatus(QStringLiteral("Broadcasted %1 B to %2 peer(s)")
@@ -183,8 +199,14 @@ void OrvaneBonjourBridge::attachConnection(QTcpSocket* socket) {
     // The server parents its sockets; ours live exactly as long as their Connection.
     socket->setParent(nullptr);
     const QHostAddress peer = socket->peerAddress();
-    if (!orvane::detail::isLocalNetworkAddress(peer)) {
-        qCWarning(lcLiveSync) << "refused a connection from outside the local network:" << peer;
+    if (const QString refusal =
+            orvane::detail::peerRefusal(peer, orvane::detail::hostAddressEntries());
+        !refusal.isEmpty()) {
+        bool isIPv4 = false;
+        const quint32 ipv4 = peer.toIPv4Address(&isIPv4);
+        qCWarning(lcLiveSync).noquote()
+            << "refused a connection from" << (isIPv4 ? QHostAddress(ipv4) : peer).toString() << "-"
+            << refusal;
         Connection refused(socket);
         return;
     }

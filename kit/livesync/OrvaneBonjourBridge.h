@@ -31,9 +31,11 @@ class DnsSdPublisher;
 // value really changes, and every callback (DNS-SD, sockets, onReceive) runs on the main thread
 // from the event loop, never inside one of the calls below.
 //
-// Only peers on the local network are accepted (loopback, link-local and private addresses);
+// Only peers on the local network are accepted (loopback, link-local and private addresses, and
+// any address on a network of one of this host's interfaces); a refusal is logged with its reason;
 // at most maxLiveConnections are open at once; a closed connection releases its socket at once
-// but still counts in the broadcast status until stop().
+// but still counts in the broadcast status until stop(). A peer that stops reading is closed once
+// more than maxUnsentBytes of broadcasts wait for it, so it cannot pile them up in memory.
 class OrvaneBonjourBridge final : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isHosting READ isHosting NOTIFY isHostingChanged)
@@ -52,6 +54,8 @@ public:
     // Longest line accepted from a peer, line feed excluded; a share code is at most ~5,500.
     static constexpr std::size_t maxLineBytes = 8192;
     static constexpr int maxLiveConnections = 64;
+    // Broadcast bytes that may wait for one peer (beyond what the system's socket buffers hold).
+    static constexpr qint64 maxUnsentBytes = 256 * 1024;
 
     explicit OrvaneBonjourBridge(QObject* parent = nullptr);
     ~OrvaneBonjourBridge() override;

@@ -1,6 +1,7 @@
 #include "match/OrvaneZeroServerSession.h"
 
 #include <cmath>
+#include <cstdint>
 
 OrvaneZeroServerSession::~OrvaneZeroServerSession() {
     // The match may outlive the session when its owner shares it; it must not call back here.
@@ -29,12 +30,25 @@ ZeroServerStatePacket OrvaneZeroServerSession::broadcastState(
     return packet;
 }
 
+namespace {
+
+// The integer part of `value` within the unsigned 32-bit range; NaN gives 0. Converting a float
+// outside the range directly is undefined.
+std::uint32_t clampedUnsigned32(float value) {
+    if (!(value > 0.0f)) return 0;
+    // 2^32 is exactly representable as a float; every float below it converts safely.
+    if (value >= 4294967296.0f) return UINT32_MAX;
+    return static_cast<std::uint32_t>(value);
+}
+
+}  // namespace
+
 ZeroServerStatePacket OrvaneZeroServerSession::stepBotBackfill(std::uint8_t slot,
                                                                orvane::MatchFloat3 anchor,
                                                                float timeSec, std::int32_t score) {
     const float theta = static_cast<float>(slot) * 1.5f + 0.65f * timeSec;
-    const auto tick = std::max<std::uint32_t>(static_cast<std::uint32_t>(20.0f * timeSec), 1);
-    const auto timestamp = static_cast<std::uint32_t>(timeSec * 1000.0f);
+    const auto tick = std::max<std::uint32_t>(clampedUnsigned32(20.0f * timeSec), 1);
+    const auto timestamp = clampedUnsigned32(timeSec * 1000.0f);
     const float c = std::cos(theta);
     const float s = std::sin(theta);
     const ZeroServerStatePacket packet(mode_, slot, tick,

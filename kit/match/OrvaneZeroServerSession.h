@@ -29,8 +29,9 @@ public:
                                          std::int32_t scoreValue, std::uint32_t timestampMs);
 
     // A bot's packet for seat `slot` at `timeSec`: circling `anchor` at radius 3.5 with 0.65
-    // rad/s, seats 1.5 rad apart, ticking at 20 Hz; ingested as if received. Requires
-    // 0 ≤ timeSec and 20 × timeSec < 2^32.
+    // rad/s, seats 1.5 rad apart, ticking at 20 Hz; ingested as if received. The tick and the
+    // millisecond time stamp are limited to the unsigned 32-bit range (a negative or NaN time
+    // gives tick 1 and time stamp 0).
     ZeroServerStatePacket stepBotBackfill(std::uint8_t slot, orvane::MatchFloat3 anchor,
                                           float timeSec, std::int32_t score);
 

@@ -5,7 +5,12 @@
 void PeerSnapshotInterpolator::ingest(const ZeroServerStatePacket& packet) {
     const std::lock_guard guard(lock_);
     auto& list = history_[packet.playerSlot];
-    if (!list.empty() && list.back().tick >= packet.tick) return;
+    if (!list.empty() && list.back().tick >= packet.tick) {
+        if (list.back().tick - packet.tick <= restartTickGap) return;
+        // Kept, the old history would hide the peer until its new ticks passed the old ones,
+        // which after a restart can take hours.
+        list.clear();
+    }
     list.push_back(packet);
     if (list.size() > historyLimit) {
         list.erase(list.begin(), list.end() - static_cast<std::ptrdiff_t>(historyLimit));

@@ -25,8 +25,14 @@ class PeerSnapshotInterpolator final {
 public:
     static constexpr std::size_t historyLimit = 16;
 
+    // How far behind the slot's newest tick a packet may be and still count as late; one
+    // further behind means its sender started over (a restarted session, or a tick counter that
+    // wrapped), and replaces the slot's history.
+    static constexpr std::uint32_t restartTickGap = 64;
+
     // Appends `packet` to its slot's history; a packet whose tick is not newer than the slot's
-    // newest (late or repeated) is dropped.
+    // newest by at most restartTickGap (late or repeated) is dropped; one further behind starts
+    // the slot's history afresh.
     void ingest(const ZeroServerStatePacket& packet);
 
     // The slot's state at `renderTimeMs`; nullopt for a slot never heard from. Yaw is blended

@@ -144,6 +144,9 @@ std::optional<OrvaneStudioProfile> OrvanePortfolioGraph::store(const OrvaneStudi
             auto json = result.toJSON();
             if (json) written = std::move(result);
             return json;
+        },
+        [](const std::string& bytes) {
+            return OrvaneStudioProfile::fromJSON(bytes) != std::nullopt;
         });
     return written;
 }

@@ -10,8 +10,10 @@ using orvane::detail::CanonicalJson;
 
 namespace {
 
-// An object of arrays and one object of numbers; anything deeper is not a profile.
-constexpr int maxProfileDepth = 3;
+// The record itself nests two levels, but members it does not know (written by a newer
+// application of the family) may nest deeper and are skipped; the cap only stops hostile input
+// from exhausting the parser's stack.
+constexpr int maxProfileDepth = 64;
 
 // The larger of two values, keeping `a` when they are equal or unordered.
 template <typename T>

@@ -10,6 +10,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <memory>
 #include <string>
 
 namespace orvane::detail {
@@ -33,7 +34,6 @@ public:
         // A writer dropped before finish() (a cancelled export) leaves what it wrote so far.
         if (format_ != nullptr && format_->pb != nullptr) avio_closep(&format_->pb);
         sws_freeContext(converter_);
-        av_frame_free(&yuv_);
         av_packet_free(&packet_);
         avcodec_free_context(&encoder_);
         av_buffer_pool_uninit(&pool_);
@@ -91,17 +91,12 @@ public:
         const std::size_t frameBytes =
             static_cast<std::size_t>(bgraBytesPerRow(s.width)) * static_cast<std::size_t>(s.height);
         pool_ = av_buffer_pool_init(frameBytes, av_buffer_alloc);
-        yuv_ = av_frame_alloc();
-        converter_ = sws_getContext(s.width, s.height, AV_PIX_FMT_BGRA, s.width, s.height,
-                                    AV_PIX_FMT_YUV420P, SWS_FAST_BILINEAR, nullptr,
-                                    nullptr, nullptr);
-        if (pool_ == nullptr || yuv_ == nullptr || converter_ == nullptr) {
+        converter_ =
+            sws_getContext(s.width, s.height, AV_PIX_FMT_BGRA, s.width, s.height,
+                           AV_PIX_FMT_YUV420P, SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
+        if (pool_ == nullptr || converter_ == nullptr) {
             return OrvaneViralClipError::pixelBufferPoolMissing();
         }
-        yuv_->format = AV_PIX_FMT_YUV420P;
-        yuv_->width = s.width;
-        yuv_->height = s.height;
-        if (av_frame_get_buffer(yuv_, 0) < 0) return OrvaneViralClipError::pixelBufferPoolMissing();
         const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
         sws_setColorspaceDetails(converter_, bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
         return std::nullopt;
@@ -113,28 +108,28 @@ public:
     }
 
     std::optional<ReelFrameBuffer> makeFrameBuffer() override {
-        AVBufferRef* buffer = av_buffer_pool_get(pool_);
-        if (buffer == nullptr) return std::nullopt;
+        auto pooled = std::make_shared<PooledFrame>();
+        pooled->bgra = av_buffer_pool_get(pool_);
+        pooled->yuv = av_frame_alloc();
+        if (pooled->bgra == nullptr || pooled->yuv == nullptr) return std::nullopt;
         ReelFrameBuffer frame;
-        frame.canvas = {buffer->data, settings_.width, settings_.height,
+        frame.canvas = {pooled->bgra->data, settings_.width, settings_.height,
                         bgraBytesPerRow(settings_.width)};
-        frame.owner = std::shared_ptr<void>(buffer, [](void* b) {
-            auto* ref = static_cast<AVBufferRef*>(b);
-            av_buffer_unref(&ref);
-        });
+        // The conversion runs where the frame was painted, so that it overlaps the encoding of
+        // the frame before; the converter is used by one thread at a time, as frames are
+        // painted one after another.
+        frame.afterPainting = [this, raw = pooled.get()] { convert(*raw); };
+        frame.owner = std::move(pooled);
         return frame;
     }
 
     void append(ReelFrameBuffer frame, std::int64_t value, std::int64_t timeScale) override {
-        // The encoder may still reference the previous picture; take fresh planes if so.
-        if (av_frame_make_writable(yuv_) < 0) return noteError(AVERROR(ENOMEM));
-        const std::uint8_t* source[1] = {frame.canvas.pixels};
-        const int sourceStride[1] = {static_cast<int>(frame.canvas.bytesPerRow)};
-        sws_scale(converter_, source, sourceStride, 0, settings_.height, yuv_->data,
-                  yuv_->linesize);
-        frame.owner.reset();
-        yuv_->pts = av_rescale_q(value, {1, static_cast<int>(timeScale)}, encoder_->time_base);
-        if (const int status = avcodec_send_frame(encoder_, yuv_); status < 0) {
+        auto& pooled = *static_cast<PooledFrame*>(frame.owner.get());
+        if (!pooled.converted) convert(pooled);
+        if (!pooled.converted) return noteError(AVERROR(ENOMEM));
+        AVFrame* yuv = pooled.yuv;
+        yuv->pts = av_rescale_q(value, {1, static_cast<int>(timeScale)}, encoder_->time_base);
+        if (const int status = avcodec_send_frame(encoder_, yuv); status < 0) {
             return noteError(status);
         }
         drainPackets();
@@ -150,6 +145,33 @@ public:
     }
 
 private:
+    // A painted BGRA buffer from the pool and the YUV picture converted from it.
+    struct PooledFrame {
+        AVBufferRef* bgra = nullptr;
+        AVFrame* yuv = nullptr;
+        bool converted = false;
+        PooledFrame() = default;
+        PooledFrame(const PooledFrame&) = delete;
+        PooledFrame& operator=(const PooledFrame&) = delete;
+        ~PooledFrame() {
+            av_buffer_unref(&bgra);
+            av_frame_free(&yuv);
+        }
+    };
+
+    // Fresh planes for every frame: the encoder may hold on to the ones it was sent.
+    void convert(PooledFrame& frame) {
+        frame.yuv->format = AV_PIX_FMT_YUV420P;
+        frame.yuv->width = settings_.width;
+        frame.yuv->height = settings_.height;
+        if (av_frame_get_buffer(frame.yuv, 0) < 0) return;
+        const std::uint8_t* source[1] = {frame.bgra->data};
+        const int sourceStride[1] = {bgraBytesPerRow(settings_.width)};
+        sws_scale(converter_, source, sourceStride, 0, settings_.height, frame.yuv->data,
+                  frame.yuv->linesize);
+        frame.converted = true;
+    }
+
     void noteError(int status) {
         if (firstError_ == 0) firstError_ = status;
     }
@@ -175,7 +197,6 @@ private:
     AVStream* stream_ = nullptr;
     AVPacket* packet_ = nullptr;
     AVBufferPool* pool_ = nullptr;
-    AVFrame* yuv_ = nullptr;
     SwsContext* converter_ = nullptr;
     int firstError_ = 0;
 };

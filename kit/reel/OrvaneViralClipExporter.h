@@ -39,7 +39,8 @@ struct ViralClipExportRequest {
 };
 
 // A running export on its own worker thread: ask it for progress, cancel it, or wait for its
-// result. Destroying the job cancels it and waits for the worker.
+// result. Destroying the job cancels it and waits for the worker. An exception escaping `work`,
+// or a worker thread that cannot be started, ends the job with finishFailed and its message.
 class ViralClipExportJob final {
 public:
     struct Progress {
@@ -100,7 +101,10 @@ namespace orvane::detail {
 using ReelVideoWriterOpener = std::function<ReelVideoWriterOpening(const ReelVideoSettings&)>;
 
 // The export itself, run on the calling thread with the writer that `open` makes: what the job
-// runs with the FFmpeg writer, and what tests run with a writer of their own.
+// runs with the FFmpeg writer, and what tests run with a writer of their own. Frames are painted
+// one ahead on a helper thread that lives as long as the export. Nothing throws out of it: an
+// exception from the writer, the painting or starting the helper becomes finishFailed with the
+// exception's message.
 [[nodiscard]] ViralClipExportResult runViralClipExport(const ViralClipExportRequest& request,
                                                        const std::string& x265Preset,
                                                        const ReelVideoWriterOpener& open,

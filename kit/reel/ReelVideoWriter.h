@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,6 +18,10 @@ namespace orvane::detail {
 struct ReelFrameBuffer {
     ReelFrameCanvas canvas;
     std::shared_ptr<void> owner;  // keeps the pooled memory alive
+    // Work the writer wants done on the painted picture (say, its colour conversion), run by
+    // whoever painted it, on the painting thread, before the buffer is appended; empty when the
+    // writer needs none. A buffer appended without it having run is still handled by append().
+    std::function<void()> afterPainting{};
 };
 
 // What the exporter's loop needs from a video writer once it is open: frame buffers from a pool,

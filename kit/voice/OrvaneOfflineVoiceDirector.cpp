@@ -1,6 +1,6 @@
 #include "voice/OrvaneOfflineVoiceDirector.h"
 
-#include <cstdio>
+#include <charconv>
 #include <memory>
 
 #include "audio/EspeakSpeech.h"
@@ -22,18 +22,26 @@ OrvaneOfflineVoiceDirector::~OrvaneOfflineVoiceDirector() {
 VoiceCommandResolution OrvaneOfflineVoiceDirector::executePhrase(
     const std::string& phrase, bool speakReply,
     const std::function<void(const VoiceCommandResolution&)>& onResolved) {
-    liveTranscript_ = QString::fromStdString(phrase);
-    emit liveTranscriptChanged();
+    if (auto transcript = QString::fromStdString(phrase); transcript != liveTranscript_) {
+        liveTranscript_ = std::move(transcript);
+        emit liveTranscriptChanged();
+    }
     auto resolution = OrvaneVoiceIntentParser::parse(phrase, domain_);
     lastResolution_ = resolution;
     emit lastResolutionChanged();
-    lastReply_ = QString::fromStdString(resolution.spokenReply);
-    emit lastReplyChanged();
-    // "%.2f" in the C locale, whatever the user's locale: the line reads the same everywhere.
+    if (auto reply = QString::fromStdString(resolution.spokenReply); reply != lastReply_) {
+        lastReply_ = std::move(reply);
+        emit lastReplyChanged();
+    }
+    // Two decimals with a full stop, whatever the process locale (which Qt sets from the user's
+    // environment, and whose decimal point printf would use): the line reads the same everywhere.
     char millis[64];
-    std::snprintf(millis, sizeof millis, "%.2f", resolution.parseMs);
-    QString ms = QString::fromLatin1(millis);
-    ms.replace(QLatin1Char(','), QLatin1Char('.'));
+    const auto written = std::to_chars(millis, millis + sizeof millis, resolution.parseMs,
+                                       std::chars_format::fixed, 2);
+    const QString ms =
+        written.ec == std::errc{}
+            ? QString::fromLatin1(millis, static_cast<qsizetype>(written.ptr - millis))
+            : QStringLiteral("?");
     setStatusNote(QStringLiteral("Executed offline in ") + ms + QStringLiteral(" ms"));
     (void)portfolio_.recordVoiceCommand(appID_);
     if (onResolved) onResolved(resolution);

@@ -1,5 +1,7 @@
 #include "workspace/OrvaneCloudWorkspaceSync.h"
 
+#include <algorithm>
+
 #include "blueprint/OrvaneUGCShareCodec.h"
 #include "core/Clock.h"
 
@@ -30,6 +32,9 @@ std::string_view describe(WorkspaceSaveFailure failure) {
             return "the blueprint is not valid for sharing";
         case WorkspaceSaveFailure::unencodableLedger:
             return "the merged workspace ledger cannot be encoded";
+        case WorkspaceSaveFailure::ledgerTooLarge:
+            return "the workspace ledger would be larger than the preferences or cloud store "
+                   "keeps, so nothing was saved";
         case WorkspaceSaveFailure::storeWriteFailed:
             return "the preferences or cloud store could not be written";
     }
@@ -99,7 +104,9 @@ OrvaneCloudWorkspaceSync::SaveResult OrvaneCloudWorkspaceSync::mergeAndPersist(
     // The stored copies are merged over the held ledger before the change is applied, not after:
     // the held ledger carries no clock per id, so merging it last with the change's fresh clock
     // would let its stale ids overwrite ids another process saved since this one was loaded.
+    const std::size_t limit = std::min(local_.maxValueSize(), cloud_.maxValueSize());
     std::optional<UniversalWorkspaceLedger> written;
+    std::optional<WorkspaceSaveFailure> failure;
     const bool bothWritten = orvane::platform::updateTogether(
         local_, cloud_, key_,
         [&](const std::optional<std::string>& inLocal,
@@ -109,16 +116,22 @@ OrvaneCloudWorkspaceSync::SaveResult OrvaneCloudWorkspaceSync::mergeAndPersist(
                 result = UniversalWorkspaceLedger::mergeCRDT(result, *stored);
             result = UniversalWorkspaceLedger::mergeCRDT(result, change);
             auto json = result.toJSON();
-            if (json) written = std::move(result);
+            if (!json) {
+                failure = WorkspaceSaveFailure::unencodableLedger;
+            } else if (json->size() > limit) {
+                failure = WorkspaceSaveFailure::ledgerTooLarge;
+                json.reset();
+            } else {
+                written = std::move(result);
+            }
             return json;
+        },
+        [](const std::string& bytes) {
+            return UniversalWorkspaceLedger::fromJSON(bytes) != std::nullopt;
         });
 
     std::lock_guard guard(lock_);
     if (written) ledger_ = UniversalWorkspaceLedger::mergeCRDT(ledger_, *written);
-    std::optional<WorkspaceSaveFailure> failure;
-    if (!written)
-        failure = WorkspaceSaveFailure::unencodableLedger;
-    else if (!bothWritten)
-        failure = WorkspaceSaveFailure::storeWriteFailed;
+    if (!failure && !bothWritten) failure = WorkspaceSaveFailure::storeWriteFailed;
     return {ledger_, failure};
 }

@@ -15,6 +15,7 @@
 enum class WorkspaceSaveFailure {
     invalidBlueprint,   // the share-code codec refused the blueprint
     unencodableLedger,  // the merged ledger has no JSON form
+    ledgerTooLarge,     // the merged ledger is larger than a store keeps
     storeWriteFailed,   // a store could not be written (the store logs the system's reason)
 };
 // The failure's one-line text, e.g. "the blueprint is not valid for sharing".
@@ -28,7 +29,9 @@ enum class WorkspaceSaveFailure {
 // change is a small ledger stamped now, merged into the held ledger and then written to both
 // stores as one read-merge-write under the stores' locks: the newest stored copies are merged
 // under the change, so a save made meanwhile by another process is kept (the later clock wins a
-// shared id) and the stores never move backwards. Both stores end up with the same bytes.
+// shared id) and the stores never move backwards. Both stores end up with the same bytes. A
+// merged ledger larger than a store keeps is written to neither, and the save fails. A stored
+// copy that does not decode is kept aside by its store before the new ledger replaces it.
 // Thread-safe; the held ledger's lock is never held across a store call.
 class OrvaneCloudWorkspaceSync final {
 public:

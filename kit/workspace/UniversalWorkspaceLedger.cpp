@@ -8,8 +8,10 @@ using orvane::detail::CanonicalJson;
 
 namespace {
 
-// An object of flat objects; anything deeper is not a ledger.
-constexpr int maxLedgerDepth = 2;
+// The record itself nests two levels, but members it does not know (written by a newer
+// application of the family) may nest deeper and are skipped; the cap only stops hostile input
+// from exhausting the parser's stack.
+constexpr int maxLedgerDepth = 64;
 
 // The clock-ruled merge of one text map: `b` wins shared keys when its clock is not earlier.
 std::map<std::string, std::string> mergeTexts(const std::map<std::string, std::string>& a,

@@ -106,7 +106,8 @@ void AudioOutput::run() {
     while (!stopRequested_.load(std::memory_order_relaxed)) {
         render(block);
         // Blocks until the server has room, which paces the loop at the device's rate.
-        if (pa_simple_write(stream.handle, block.data(), block.size() * sizeof(float), &error) < 0) {
+        if (pa_simple_write(stream.handle, block.data(), block.size() * sizeof(float), &error) <
+            0) {
             qCInfo(lcAudio) << "audio output stopped:" << pa_strerror(error);
             state_ = State::unavailable;
             return;

@@ -44,6 +44,8 @@ public:
     // itself when the process exits; callers may run it earlier.
     void stop();
     [[nodiscard]] State state() const { return state_.load(); }
+    // False for an offline output, whose blocks are pulled by its owner, not by a device's clock.
+    [[nodiscard]] bool hasDevice() const { return hasDevice_; }
 
     // Sums the attached sources into `out` (zeroed first). Used by the audio thread; public so
     // that offline renders and benchmarks run the same mixing.

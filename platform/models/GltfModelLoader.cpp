@@ -175,10 +175,9 @@ std::shared_ptr<Node> loadGltfModel(std::span<const std::byte> bytes) {
     if (bytes.size() < sizeof glbMagic || bytes.size() > maxModelFileBytes) return nullptr;
     // Only glTF binary goes to assimp: left to itself it tries every format it knows on bytes
     // that are not, and its readers of those are not what this loader vouches for.
-    if (!std::equal(std::begin(glbMagic), std::end(glbMagic), bytes.begin(),
-                    [](char expected, std::byte seen) {
-                        return static_cast<std::byte>(expected) == seen;
-                    }))
+    if (!std::equal(
+            std::begin(glbMagic), std::end(glbMagic), bytes.begin(),
+            [](char expected, std::byte seen) { return static_cast<std::byte>(expected) == seen; }))
         return nullptr;
     Assimp::Importer importer;
     // The bytes were read (and bounded) here, so the size bound holds whatever the path names.

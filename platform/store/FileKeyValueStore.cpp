@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 Q_LOGGING_CATEGORY(storeLog, "orvane.store")
 
@@ -128,6 +129,12 @@ FileKeyValueStore::FileVersion versionOf(const struct stat& status) {
         static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
         static_cast<std::int64_t>(status.st_size),
         static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec};
+}
+
+// True when something (of any kind) is at `path`.
+bool exists(const std::string& path) {
+    struct stat status {};
+    return ::lstat(path.c_str(), &status) == 0;
 }
 
 bool writeAll(int fd, std::string_view bytes) {
@@ -258,24 +265,68 @@ std::optional<std::string> FileKeyValueStore::read(std::string_view key) const {
 }
 
 bool FileKeyValueStore::write(std::string_view key, std::string_view bytes) {
+    // The limit is checked before anything is touched, so a value too large to read back never
+    // replaces one that reads.
+    if (bytes.size() > maxValueSize()) {
+        qCWarning(storeLog) << "refused to store" << bytes.size() << "bytes under"
+                            << std::string(key).c_str() << ": the limit is" << maxValueSize();
+        return false;
+    }
     const DirectoryLock lock(directory_);
     if (!lock.held()) {
         qCWarning(storeLog) << "cannot lock" << directory_.c_str() << ":" << errnoText().c_str();
         return false;
     }
+    if (!read(key) && exists(pathForKey(key)) && !setAsideLocked(key)) return false;
     return writeLocked(key, bytes);
 }
 
-bool FileKeyValueStore::update(std::string_view key, const Merge& merge) {
+bool FileKeyValueStore::update(std::string_view key, const Merge& merge, const Usable& usable) {
     const DirectoryLock lock(directory_);
     if (!lock.held()) {
         qCWarning(storeLog) << "cannot lock" << directory_.c_str() << ":" << errnoText().c_str();
         return false;
     }
-    const auto stored = read(key);
+    auto stored = read(key);
+    const bool unusable = stored ? usable && !usable(*stored) : exists(pathForKey(key));
+    if (unusable) stored.reset();
     const auto result = merge(stored);
     if (!result || result == stored) return true;
+    if (result->size() > maxValueSize()) {
+        qCWarning(storeLog) << "refused to store" << result->size() << "bytes under"
+                            << std::string(key).c_str() << ": the limit is" << maxValueSize();
+        return false;
+    }
+    // Never written over: it may be a damaged copy worth rescuing, or a record of a newer
+    // application that this one cannot read.
+    if (unusable && !setAsideLocked(key)) return false;
     return writeLocked(key, *result);
+}
+
+bool FileKeyValueStore::setAsideLocked(std::string_view key) {
+    const std::string path = pathForKey(key);
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    ::gmtime_r(&now, &utc);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
+    // A leading "." keeps the name out of the key space, like the temporary files.
+    const std::string base = directory_ + "/." + fileNameForKey(key) + ".unreadable-" + stamp;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string aside = attempt == 0 ? base : base + "-" + std::to_string(attempt);
+        if (exists(aside)) continue;
+        if (::rename(path.c_str(), aside.c_str()) != 0) {
+            qCWarning(storeLog) << "cannot keep the unreadable value of" << path.c_str()
+                                << "aside, so it is not replaced:" << errnoText().c_str();
+            return false;
+        }
+        qCWarning(storeLog) << "the value of" << path.c_str()
+                            << "could not be read or used; kept it as" << aside.c_str();
+        return true;
+    }
+    qCWarning(storeLog) << "cannot find a free name to keep" << path.c_str()
+                        << "aside, so it is not replaced";
+    return false;
 }
 
 bool FileKeyValueStore::writeLocked(std::string_view key, std::string_view bytes) {
@@ -414,16 +465,23 @@ bool updateTogether(
     KeyValueStore& first, KeyValueStore& second, std::string_view key,
     const std::function<std::optional<std::string>(const std::optional<std::string>& inFirst,
                                                    const std::optional<std::string>& inSecond)>&
-        merge) {
+        merge,
+    const KeyValueStore::Usable& usable) {
     bool secondWritten = true;
-    const bool firstWritten = first.update(key, [&](const std::optional<std::string>& inFirst) {
-        std::optional<std::string> result;
-        secondWritten = second.update(key, [&](const std::optional<std::string>& inSecond) {
-            result = merge(inFirst, inSecond);
+    const bool firstWritten = first.update(
+        key,
+        [&](const std::optional<std::string>& inFirst) {
+            std::optional<std::string> result;
+            secondWritten = second.update(
+                key,
+                [&](const std::optional<std::string>& inSecond) {
+                    result = merge(inFirst, inSecond);
+                    return result;
+                },
+                usable);
             return result;
-        });
-        return result;
-    });
+        },
+        usable);
     second.synchronize();
     return firstWritten && secondWritten;
 }

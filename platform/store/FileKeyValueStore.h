@@ -21,7 +21,10 @@ namespace orvane::platform {
 // file in the same directory, are flushed with fsync and renamed over the key's file, and the
 // directory is flushed after; all writes and read-merge-writes hold an exclusive flock(2) on the
 // directory, which serialises every process and thread that writes through this class. Reads
-// take no lock (a rename is atomic) and treat a file larger than `maxValueBytes` as absent.
+// take no lock (a rename is atomic) and treat a file larger than `maxValueBytes` as absent;
+// writes refuse a larger value, so everything this class writes reads back. A key's file that
+// cannot be read or used is renamed to "." + file name + ".unreadable-" + UTC time (a name no
+// key maps to) before an update replaces it.
 //
 // A watching store notices files changed by other processes (a second application, or a file
 // sync engine bringing a change from another machine) with a file-system watcher and calls its
@@ -50,9 +53,12 @@ public:
     // The file that holds `key`.
     [[nodiscard]] std::string pathForKey(std::string_view key) const;
 
+    [[nodiscard]] std::size_t maxValueSize() const override {
+        return static_cast<std::size_t>(maxValueBytes);
+    }
     [[nodiscard]] std::optional<std::string> read(std::string_view key) const override;
     bool write(std::string_view key, std::string_view bytes) override;
-    bool update(std::string_view key, const Merge& merge) override;
+    bool update(std::string_view key, const Merge& merge, const Usable& usable = {}) override;
     // Every write is on disk when it returns, so there is nothing pending to push.
     void synchronize() override {}
     [[nodiscard]] std::unique_ptr<Subscription> observeExternalChanges(
@@ -70,6 +76,7 @@ public:
 private:
     struct Observers;
     bool writeLocked(std::string_view key, std::string_view bytes);
+    bool setAsideLocked(std::string_view key);
     void scanForExternalChanges();
 
     std::string directory_;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Commands.h"
+#include "GroupSummaries.h"
 #include "audit/OrvaneRealismAndOCRGate.h"
 
 namespace orvane::cli {
@@ -46,6 +47,13 @@ int audit(std::span<const std::string_view> args) {
     if (!QFileInfo(file).isFile()) return fail(exitUsage, "cannot read '" + path + "'");
     QImageReader::setAllocationLimit(maxImageMegabytes);
     QImageReader reader(file);
+    constexpr int maxSide = OrvaneRealismAndOCRGate::maxImageSide;
+    if (const QSize size = reader.size(); size.width() > maxSide || size.height() > maxSide) {
+        return fail(exitBadInput, "'" + path + "' is " + std::to_string(size.width()) + " x " +
+                                      std::to_string(size.height()) +
+                                      " pixels; the audit reads images of at most " +
+                                      std::to_string(maxSide) + " pixels a side");
+    }
     const QImage image = reader.read();
     if (image.isNull()) {
         return fail(exitBadInput, "'" + path + "' is not a readable image: " +
@@ -61,14 +69,7 @@ int audit(std::span<const std::string_view> args) {
 }  // namespace
 
 Command auditCommand() {
-    return {"audit",
-            "Audit a screenshot for release quality: exposure and colour gates, leaked developer\n"
-            "terms, text at the edges and overlapping labels, a realism score out of 100 and an\n"
-            "overall pass. The application name defaults to the file's base name; the blown-out\n"
-            "share allowed defaults to 2 %.",
-            "IMAGE [--app NAME] [--max-blowout PERCENT]",
-            {},
-            audit};
+    return {"audit", summaries::audit, "IMAGE [--app NAME] [--max-blowout PERCENT]", {}, audit};
 }
 
 }  // namespace orvane::cli

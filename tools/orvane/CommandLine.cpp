@@ -1,6 +1,11 @@
 #include "CommandLine.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -35,6 +40,23 @@ void printHelp(const Command& command, const std::string& path) {
     }
 }
 
+// Replaces this process with the helper executable "orvane-" + name found beside it, handing
+// it `args` as they came. Only returns when the helper cannot be started.
+int runHelper(const std::string& name, std::span<const std::string_view> args) {
+    std::error_code error;
+    const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
+    const std::string helper = (self.parent_path() / ("orvane-" + name)).string();
+    std::vector<std::string> owned{helper};
+    owned.insert(owned.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& arg : owned)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    if (!error) execv(helper.c_str(), argv.data());
+    const int reason = error ? error.value() : errno;
+    return fail(exitUsage, "cannot run '" + helper + "': " + std::strerror(reason));
+}
+
 bool isHelp(std::string_view arg) {
     return arg == "--help" || arg == "-h";
 }
@@ -59,7 +81,9 @@ int dispatchAt(const Command& command, std::span<const std::string_view> args,
         return exitOk;
     }
     for (const auto& sub : command.subcommands) {
-        if (sub.name == args[0]) return dispatchAt(sub, args.subspan(1), path + " " + sub.name);
+        if (sub.name != args[0]) continue;
+        if (sub.runsInHelper) return runHelper(sub.name, args);
+        return dispatchAt(sub, args.subspan(1), path + " " + sub.name);
     }
     return fail(exitUsage,
                 "unknown command '" + std::string(args[0]) + "' (see '" + path + " --help')");

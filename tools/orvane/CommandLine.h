@@ -15,6 +15,7 @@ namespace orvane::cli {
 inline constexpr int exitOk = 0;
 inline constexpr int exitBadInput = 1;  // the input was read but is not what the command needs
 inline constexpr int exitUsage = 2;  // unknown command or option, missing argument, unreadable file
+inline constexpr int exitFailed = 3;  // the work could not be done (a store was not written)
 
 // One level of the command tree: a name, a one-line summary, and either subcommands or a runner
 // that receives the remaining arguments.
@@ -24,10 +25,15 @@ struct Command {
     std::string usage;  // argument synopsis shown by --help, e.g. "[FILE|-]"
     std::vector<Command> subcommands;
     std::function<int(std::span<const std::string_view>)> run;
+    // A direct subcommand of the root may run, help and all, in its own executable "orvane-" +
+    // name beside this one, so that the libraries only it needs load only when it runs. Such an
+    // entry carries just its name and summary; the helper executable holds the rest.
+    bool runsInHelper = false;
 };
 
 // Dispatches `args` (without the program name) through `root`, printing help for "--help" or
-// "-h" at any level and a usage error for an unknown subcommand. Returns the exit status.
+// "-h" at any level and a usage error for an unknown subcommand. Returns the exit status; a
+// command that runs in a helper executable replaces this process with it, passing `args` on.
 [[nodiscard]] int dispatch(const Command& root, std::span<const std::string_view> args);
 
 // Reads the whole of FILE, or standard input for "-" or an absent path. Inputs larger than

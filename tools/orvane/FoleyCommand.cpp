@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "Commands.h"
+#include "GroupSummaries.h"
 #include "WaveFile.h"
 #include "foley/FoleyRoom.h"
 #include "foley/SoundFab3Synthesis.h"
@@ -104,7 +105,7 @@ int render(std::span<const std::string_view> args) {
 
 Command foleyCommand() {
     return {"foley",
-            "The procedural foley: its synthesis self-check and offline renders.",
+            summaries::foley,
             "",
             {
                 {"report",

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Commands.h"
+#include "GroupSummaries.h"
 #include "match/OrvaneUdpMatch.h"
 #include "match/OrvaneZeroServerSession.h"
 
@@ -153,7 +154,7 @@ int demo(std::span<const std::string_view> args) {
 
 Command matchCommand() {
     return {"match",
-            "Peer-to-peer match sessions over UDP.",
+            summaries::match,
             "",
             {
                 {"demo",

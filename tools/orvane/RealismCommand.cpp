@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Commands.h"
+#include "GroupSummaries.h"
 #include "realism/OrvaneNeuralRadianceCache.h"
 #include "realism/ProceduralWeatheringBaker.h"
 
@@ -151,7 +152,7 @@ int radianceFill(std::span<const std::string_view> args) {
 
 Command bakeCommand() {
     return {"bake",
-            "Bake a weathering preset's albedo, normal and roughness maps as PNG files.",
+            summaries::bake,
             "PRESET [--size N] [--seed S] --out DIR\n\n"
             "Writes DIR/albedo.png, DIR/normal.png and DIR/roughness.png, N x N pixels (default\n"
             "128, at most 4096) from seed S (default 4301, the weathered materials' seed).\n"
@@ -164,7 +165,7 @@ Command bakeCommand() {
 Command radianceCommand() {
     return {
         "radiance",
-        "The neural radiance cache behind the scene's bounce light.",
+        summaries::radiance,
         "",
         {
             {"fill",

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "Commands.h"
+#include "GroupSummaries.h"
 #include "reel/OrvaneViralClipExporter.h"
 
 namespace orvane::cli {
@@ -137,15 +138,11 @@ int reel(std::span<const std::string_view> args) {
 }  // namespace
 
 Command reelCommand() {
-    return {
-        "reel",
-        "Render the vertical showcase reel (HEVC in MP4) with a progress bar on stderr, then\n"
-        "print its receipt as JSON and the receipt's summary line. Defaults: 1080x1920, 60 fps,\n"
-        "90 frames, accent 0.08,0.88,0.78, a fresh Orvane_Reel_XXXXXXXX.mp4 in the temporary\n"
-        "folder, and the abstract backdrop unless --snapshot names an image.",
-        "[--out FILE] [--snapshot IMAGE] [--frames N] [--fps F] [--size WxH] [--accent R,G,B]",
-        {},
-        reel};
+    return {"reel",
+            summaries::reel,
+            "[--out FILE] [--snapshot IMAGE] [--frames N] [--fps F] [--size WxH] [--accent R,G,B]",
+            {},
+            reel};
 }
 
 }  // namespace orvane::cli

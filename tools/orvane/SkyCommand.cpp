@@ -1,6 +1,7 @@
 #include <string>
 
 #include "Commands.h"
+#include "GroupSummaries.h"
 #include "realism/OrvaneNeuralRadianceCache.h"
 #include "sky/OrvaneFilmicSkyLighting.h"
 
@@ -55,11 +56,7 @@ int sky(std::span<const std::string_view> args) {
 }  // namespace
 
 Command skyCommand() {
-    return {"sky",
-            "Print a time of day's sky rig and the bounce colour it gives.",
-            "PHASE\n\nPhases: " + phaseList(),
-            {},
-            sky};
+    return {"sky", summaries::sky, "PHASE\n\nPhases: " + phaseList(), {}, sky};
 }
 
 }  // namespace orvane::cli

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Commands.h"
+#include "GroupSummaries.h"
 #include "blueprint/OrvaneUGCShareCodec.h"
 #include "core/Utf8.h"
 #include "dnssd/DnsSdResolver.h"
@@ -244,8 +245,7 @@ int send(std::span<const std::string_view> rawArgs) {
 
 Command syncCommand() {
     return {"sync",
-            "Live sync with nearby devices over the local network (DNS-SD service "
-            "_orvane-sync._tcp, one share code per line).",
+            summaries::sync,
             "",
             {
                 {"host",

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "Commands.h"
+#include "GroupSummaries.h"
 #include "WaveFile.h"
 #include "audio/AudioOutput.h"
 #include "audio/EspeakSpeech.h"
@@ -147,7 +148,7 @@ int say(std::span<const std::string_view> args) {
 
 Command voiceCommand() {
     return {"voice",
-            "The on-device voice command parser and its domains.",
+            summaries::voice,
             "",
             {
                 {"parse",

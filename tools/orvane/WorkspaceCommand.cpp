@@ -42,10 +42,14 @@ int saveBlueprint(std::span<const std::string_view> args) {
     }
 
     OrvaneCloudWorkspaceSync workspace(*app);
-    printLedger(workspace.saveBlueprint(parsed->positionals[0], *blueprint));
+    const auto saved = workspace.trySaveBlueprint(parsed->positionals[0], *blueprint);
+    printLedger(saved.ledger);
+    if (!saved.failure) return exitOk;
+    if (*saved.failure != WorkspaceSaveFailure::invalidBlueprint)
+        return fail(exitFailed,
+                    "the blueprint was not saved: " + std::string(describe(*saved.failure)));
     // The workspace drops invalid blueprints silently; a person at the command line is told.
     const auto package = OrvaneUGCShareCodec::encode(*blueprint);
-    if (package.isValid) return exitOk;
     std::string notes;
     for (const auto& note : package.validationNotes)
         notes += (notes.empty() ? "" : "; ") + note;

@@ -10,7 +10,8 @@ The test brings up its own services: a private D-Bus session bus, on which the A
 launcher and registry are started on demand, all in a process group of their own that is ended
 afterwards. The application's stores and reels go to a temporary directory. Run it inside a
 private network namespace (unshare -n): the hub sheet fetches the live-ops catalog, and there it
-finds no network and shows the built-in catalog.
+finds no network and shows the built-in catalog; the DMX journey starts a private olad there (as
+root, which it needs to run olad as the olad user).
 
 usage: tarvel_journeys.py --app PATH/tarvel3d [--shots DIR]
 """
@@ -336,6 +337,7 @@ class Journeys:
         path = os.path.join(self.shots, name + ".png")
         run("import", "-window", "root", path)
         print(f"  screenshot: {path}")
+        return path
 
     # 1. Launch, space three times, then 1, 2, 3: the badge and banner follow.
     def launch_and_keys(self):
@@ -458,6 +460,132 @@ class Journeys:
         self.keys_still_act(window=0)
 
 
+    # 6. DMX from a console: the control says olad is missing; a private olad comes up and the
+    # control finds it; frames from OLA's streaming client turn the whole rig red and the banner
+    # counts them; silence holds the look; switching DMX off gives the rig back to its cue.
+    def dmx_from_console(self):
+        self.press_cue("1")
+        cue_red = red_share(self.screenshot("6a-cue"))
+        self.click_named("DMX")
+        self.screen.wait_name("DMX · olad Not Running")
+        hint = self.screen.wait("the hint on starting olad", lambda: self.banner_starting(
+            "OLA's daemon olad is not running: start it with"))
+        require("sudo service olad start" in hint, f"the hint says how to start olad: {hint!r}")
+        self.screenshot("6b-no-olad")
+
+        with PrivateOlad(self.shots) as olad, olad.console() as console:
+            self.screen.wait_name("DMX · No Signal")
+            # Every head red at full, yokes turned across the stage and tilted into a fan; wash
+            # and backdrop red; haze full.
+            frame = []
+            for head in range(6):
+                frame += [192, 70 + 23 * head, 255, 255, 0, 0]
+            frame += [255, 255, 0, 0, 255, 0, 0, 255]
+            console.send(frame)
+            self.screen.wait("the banner counting frames", lambda: (self.banner_starting(
+                "DMX Live · Universe 1 · ") or "").endswith(" fps"))
+            self.screen.wait_name("DMX Live")
+            red = red_share(self.screenshot("6c-console-red"))
+            require(red > cue_red + 0.03,
+                    f"the console turned the rig red ({red:.3f} of the screen, {cue_red:.3f} "
+                    "under the cue)")
+            # The cue keys still act on the rig underneath (the cue shows once DMX is off), but
+            # the console keeps the look.
+            self.person.key("3")
+            console.stop()
+            self.screen.wait_name("DMX Signal Lost · Universe 1 · Holding Last Look")
+            held = red_share(self.screenshot("6d-signal-lost"))
+            require(held > cue_red + 0.03, f"the look held after the signal was lost ({held:.3f})")
+            self.click_named("DMX · Signal Lost")
+            self.screen.wait_name("DMX Off · Cue Active: Ultraviolet Club")
+            self.screen.wait_name("DMX")
+            self.screen.wait("the cue's colours back", lambda: red_share(
+                self.screenshot("6e-dmx-off")) < cue_red + 0.01)
+        self.keys_still_act()
+
+
+class PrivateOlad:
+    """olad as the olad user, in the namespace this test runs in (started by
+    scripts/services/olad-private.sh), stopped on leaving; OLA's streaming client as the
+    console."""
+
+    SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..",
+                          "scripts", "services", "olad-private.sh")
+
+    def __init__(self, shots):
+        self.dir = tempfile.mkdtemp(prefix="olad-private.")
+        os.chmod(self.dir, 0o755)
+        self.log = os.path.join(shots, "olad-private.log")
+
+    def _call(self, function):
+        with open(self.log, "a") as log:
+            return subprocess.run(
+                ["bash", "-c", f'source "$0" && {function} "$1"', self.SCRIPT, self.dir],
+                stdout=log, stderr=subprocess.STDOUT).returncode
+
+    def __enter__(self):
+        if self._call("olad_private_start") != 0:
+            self._call("olad_private_stop")
+            raise JourneyFailure(f"the private olad did not start; see {self.log}")
+        return self
+
+    def __exit__(self, *exc):
+        self._call("olad_private_stop")
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+    def console(self):
+        return Console()
+
+
+class Console:
+    """Streams one frame to universe 1 twenty times a second, as a lighting desk repeats its
+    output, until stopped."""
+
+    def __init__(self):
+        self.process = subprocess.Popen(["ola_streaming_client", "-u", "1"],
+                                        stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                                        text=True)
+        self.frame = None
+        self.running = True
+        self.pool = ThreadPoolExecutor(max_workers=1)
+        self.pool.submit(self._stream)
+
+    def _stream(self):
+        while self.running:
+            if self.frame:
+                try:
+                    self.process.stdin.write(",".join(map(str, self.frame)) + "\n")
+                    self.process.stdin.flush()
+                except BrokenPipeError:
+                    return
+            time.sleep(0.05)
+
+    def send(self, frame):
+        self.frame = frame
+
+    def stop(self):
+        self.running = False
+        self.pool.shutdown(wait=True)
+        if self.process.poll() is None:
+            self.process.stdin.close()
+            self.process.wait(timeout=20)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.stop()
+
+
+def red_share(shot):
+    """The share of the screenshot's pixels that are plainly red."""
+    raw = subprocess.run(["convert", shot, "-resize", "320x", "-depth", "8", "rgb:-"],
+                         check=True, stdout=subprocess.PIPE).stdout
+    red = sum(1 for i in range(0, len(raw) - 2, 3)
+              if raw[i] > 120 and raw[i + 1] < 70 and raw[i + 2] < 70)
+    return red / (len(raw) // 3)
+
+
 def backdrop_pixels(clip):
     """Pixels of the middle frame of `clip` near the Ultraviolet Club backdrop colour."""
     frame = subprocess.run(
@@ -477,13 +605,14 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--app", required=True, help="the tarvel3d binary")
     parser.add_argument("--shots", default="journey-shots", help="where screenshots go")
-    parser.add_argument("--only", nargs="*", help="run only these journeys (1, 2, 2b, 3, 4, 5)")
+    parser.add_argument("--only", nargs="*", help="run only these journeys (1, 2, 2b, 3, 4, 5, 6)")
     args = parser.parse_args()
 
     if not os.environ.get("DISPLAY"):
         print("FAIL: no X display (DISPLAY is unset); run under scripts/with-xvfb")
         return 1
-    for tool in ("xdotool", "import", "dbus-daemon", "ffmpeg"):
+    for tool in ("xdotool", "import", "convert", "dbus-daemon", "ffmpeg", "olad",
+                 "ola_streaming_client"):
         if shutil.which(tool) is None:
             print(f"FAIL: {tool} is missing (scripts/install-deps installs it)")
             return 1
@@ -518,6 +647,7 @@ def main():
             ("3-sliders", journeys.sliders),
             ("4-import-code", journeys.import_code),
             ("5-second-window", journeys.second_window),
+            ("6-dmx", journeys.dmx_from_console),
         ]
         for name, journey in steps:
             if args.only and name.split("-")[0] not in args.only:

@@ -51,6 +51,40 @@ TEST(AuditSampleSize, NarrowFramesAtThirtyTwoWideOthersAtAThirdUpToThreeTwenty) 
     }
 }
 
+TEST(AuditSampleSize, ExtremeAspectRatiosStayWithinTheSampleBounds) {
+    constexpr int maxSide = OrvaneRealismAndOCRGate::maxImageSide;
+    const struct {
+        int w, h;
+    } cases[] = {
+        {1, 500'000},       {1, maxSide},        {2, 1'000'000'000}, {3, 2'147'483'647},
+        {95, maxSide},      {96, 2'147'483'647}, {maxSide, 1},       {2'147'483'647, 1},
+        {maxSide, maxSide}, {-5, 100},           {100, -5},
+    };
+    for (const auto& c : cases) {
+        const auto s = auditSampleSize(c.w, c.h);
+        EXPECT_TRUE(s.width >= 32 && s.width <= 320) << c.w << "x" << c.h;
+        EXPECT_TRUE(s.height >= 32 && s.height <= orvane::detail::maxAuditSampleHeight)
+            << c.w << "x" << c.h;
+    }
+    EXPECT_EQ(auditSampleSize(1, 500'000).height, orvane::detail::maxAuditSampleHeight);
+}
+
+TEST(AuditPhotorealism, TallAndWideStripsAreMeasuredOnABoundedSample) {
+    // Half black, half white along the long side of each strip.
+    for (const QSize size : {QSize(1, 500'000), QSize(3, 40'000), QSize(40'000, 2)}) {
+        QImage strip = filled(size.width(), size.height(), Qt::black);
+        if (size.height() > size.width())
+            QPainter(&strip).fillRect(0, size.height() / 2, size.width(), size.height(), Qt::white);
+        else
+            QPainter(&strip).fillRect(size.width() / 2, 0, size.width(), size.height(), Qt::white);
+        const auto m = auditPhotorealism(strip, 60.0);
+        EXPECT_EQ(m.width, size.width());
+        EXPECT_EQ(m.height, size.height());
+        EXPECT_NEAR(m.blowoutPercent, 50.0, 2.0) << size.width() << "x" << size.height();
+        EXPECT_NEAR(m.meanLuminance, 0.5, 0.02) << size.width() << "x" << size.height();
+    }
+}
+
 TEST(AuditPhotorealism, FlatAndSplitFramesGiveTheirStatistics) {
     const auto white = auditPhotorealism(filled(400, 300, Qt::white), 2.0);
     EXPECT_EQ(white.width, 400);

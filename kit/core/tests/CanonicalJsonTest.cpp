@@ -59,6 +59,54 @@ TEST(CanonicalJson, ObjectsAreSortedByByteAndStringsEscaped) {
               R"({"B":{},"a\/":"x\/y\"\\\n\t\u0001 café","b":[1,true,null],"é":[]})");
 }
 
+TEST(CanonicalJson, StreamingWriterSeparatesNestedValuesAndFailsAsTheTreeDoes) {
+    orvane::detail::CanonicalJsonWriter w;
+    w.beginArray();
+    w.beginArray();
+    w.endArray();
+    w.beginObject();
+    w.key("a");
+    w.beginArray();
+    w.value(1);
+    w.beginObject();
+    w.endObject();
+    w.value(0.1f);
+    w.value(0.1);
+    w.endArray();
+    w.key("b");
+    w.null();
+    w.endObject();
+    w.value("x/");
+    w.value(std::uint64_t{18446744073709551615u});
+    w.endArray();
+    EXPECT_EQ(std::move(w).finish(),
+              R"([[],{"a":[1,{},0.1,0.1],"b":null},"x\/",18446744073709551615])");
+
+    const auto failsWith = [](auto write) {
+        orvane::detail::CanonicalJsonWriter writer;
+        writer.beginObject();
+        write(writer);
+        writer.endObject();
+        return !std::move(writer).finish().has_value();
+    };
+    EXPECT_TRUE(failsWith([](auto& writer) {
+        writer.key("\xC3");
+        writer.value(1);
+    }));
+    EXPECT_TRUE(failsWith([](auto& writer) {
+        writer.key("x");
+        writer.value(std::numeric_limits<float>::infinity());
+    }));
+    EXPECT_TRUE(failsWith([](auto& writer) {
+        writer.key("x");
+        writer.value(std::nan(""));
+    }));
+    EXPECT_TRUE(failsWith([](auto& writer) {
+        writer.key("x");
+        writer.value("\xC0\xAF");
+    }));
+}
+
 TEST(CanonicalJson, RefusesWhatJsonCannotHold) {
     const CanonicalJson refused[] = {
         std::numeric_limits<double>::quiet_NaN(),

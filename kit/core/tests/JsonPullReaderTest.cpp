@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
 using orvane::detail::JsonPullReader;
 
 namespace {
@@ -103,4 +110,45 @@ TEST(JsonPullReader, BoundsNestingAndTypes) {
     EXPECT_FALSE(reader.readNumber(d));
     EXPECT_FALSE(reader.nextElement());
     EXPECT_TRUE(reader.failed());
+}
+
+TEST(JsonPullReader, ReadsEveryDecimalToTheSameDoubleAsFromChars) {
+    // Plain decimals take a shortcut; it must agree bit for bit with a correctly rounded parse,
+    // at its edges (2^53, 19 digits, 22 decimals) and beyond them, where it must step aside.
+    std::vector<std::string> numbers = {"0",
+                                        "-0",
+                                        "0.1",
+                                        "-0.30000000000000004",
+                                        "1.0019531",
+                                        "9007199254740992",
+                                        "9007199254740993",
+                                        "9007199254740992.5",
+                                        "1234567890123456789",
+                                        "12345678901234567890",
+                                        "0.0000000000000000000001",
+                                        "0.00000000000000000000001",
+                                        "4.9e-324",
+                                        "1.7976931348623157",
+                                        "179769313486231570000000000000000000000",
+                                        "-39.63",
+                                        "123.456e2",
+                                        "2.2250738585072014"};
+    std::mt19937_64 rng(7);
+    for (int i = 0; i < 20000; ++i) {
+        const std::string digits = std::to_string(rng() >> (rng() % 64));
+        const auto point = rng() % (digits.size() + 1);
+        std::string number = (rng() % 2 ? "-" : "") + digits.substr(0, point);
+        if (number.empty() || number == "-") number += "0";
+        if (point < digits.size()) number += "." + digits.substr(point);
+        numbers.push_back(number);
+    }
+    for (const auto& number : numbers) {
+        double expected = 0;
+        std::from_chars(number.data(), number.data() + number.size(), expected);
+        JsonPullReader reader(number);
+        double read = 1;
+        ASSERT_TRUE(reader.readNumber(read)) << number;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(read), std::bit_cast<std::uint64_t>(expected))
+            << number;
+    }
 }

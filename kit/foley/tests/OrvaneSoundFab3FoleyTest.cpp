@@ -80,6 +80,65 @@ TEST_F(FoleyPlayerTest, QueuedBuffersPlayOneAfterAnotherThenTheReverbTailRings) 
     EXPECT_LT(energy(2 * n + 22050, 4410), energy(2 * n, 4410));
 }
 
+// The time a test sets, for a player whose output draws audio only when the test pulls it.
+std::int64_t testNow = 0;
+std::int64_t testClock() {
+    return testNow;
+}
+
+TEST(FoleyLateness, PlaysThatCouldNotBeHeardOnTimeAreDroppedNotBurstOut) {
+    const auto output = orvane::platform::AudioOutput::offline();
+    OrvaneSoundFab3Foley foley(*output, &testClock);
+    constexpr std::int64_t ms = 1'000'000;
+    // Draws `millis` of audio in 10 ms blocks, as a device does, with the clock following.
+    const auto draw = [&](int millis) {
+        std::vector<float> all;
+        for (int block = 0; block < millis / 10; ++block) {
+            std::vector<float> out(441 * 2);
+            output->render(out);
+            all.insert(all.end(), out.begin(), out.end());
+            testNow += 10 * ms;
+        }
+        return all;
+    };
+    // How many thumps sound in `out`: stretches as loud as a dry thump's start, one thump apart.
+    const std::size_t n = foley.pools()[6][0].frames();
+    const auto thumps = [&](const std::vector<float>& out) {
+        const auto energy = [&](std::size_t from) {
+            double e = 0;
+            for (std::size_t j = from; j < from + n / 4 && 2 * j < out.size(); ++j)
+                e += double(out[2 * j]) * out[2 * j];
+            return e;
+        };
+        double dry = 0;
+        for (std::size_t j = 0; j < n / 4; ++j)
+            dry += double(foley.pools()[6][0].left[j]) * foley.pools()[6][0].left[j];
+        int count = 0;
+        for (std::size_t from = 0; 2 * from < out.size(); from += n)
+            count += energy(from) > 0.3 * dry ? 1 : 0;
+        return count;
+    };
+    const int thumpMillis = static_cast<int>(n * 1000 / 44'100) + 10;
+
+    testNow = 1000 * ms;
+    foley.play(SoundFab3FoleyCue::subBassThump);
+    EXPECT_EQ(thumps(draw(thumpMillis)), 1);
+    // The device goes away for two seconds: the ten plays made meanwhile are late by the time it
+    // returns; the one made just before it returns is not.
+    for (int i = 0; i < 10; ++i)
+        foley.play(SoundFab3FoleyCue::subBassThump);
+    testNow += 2000 * ms;
+    foley.play(SoundFab3FoleyCue::subBassThump);
+    testNow += 100 * ms;
+    EXPECT_EQ(thumps(draw(12 * thumpMillis)), 1);
+
+    // While the audio keeps being drawn, plays queued together wait their turn and all sound,
+    // however long the queue takes to play.
+    for (int i = 0; i < 6; ++i)
+        foley.play(SoundFab3FoleyCue::subBassThump);
+    EXPECT_EQ(thumps(draw(8 * thumpMillis)), 6);
+}
+
 TEST_F(FoleyPlayerTest, TheMuffledSpaceTakesTheHighBandOut) {
     const auto highBand = [&](SoundFabAcousticSpace space) {
         auto output = orvane::platform::AudioOutput::offline();

@@ -8,10 +8,19 @@
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include <QCoreApplication>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 #include <string>
@@ -324,6 +333,52 @@ TEST_F(HostedBridge, HandlesAHundredConnectionsAndCapsOpenOnes) {
     EXPECT_EQ(bridge.liveConnectionCount(), OrvaneBonjourBridge::maxLiveConnections);
 }
 
+TEST_F(HostedBridge, ClosesAPeerThatNeverReadsOnceTooMuchWaitsForIt) {
+    // A plain socket that is never read, with small buffers, beside a peer that reads.
+    const int stuck = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(stuck, 0);
+    const int small = 4096;
+    ::setsockopt(stuck, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    sockaddr_in host{};
+    host.sin_family = AF_INET;
+    host.sin_port = htons(bridge.hostPort());
+    host.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(stuck, reinterpret_cast<const sockaddr*>(&host), sizeof host), 0);
+    Peer reading(bridge.hostPort());
+    ASSERT_TRUE(reading.connected);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bridge.liveConnectionCount() == 2; }, waitMs));
+
+    // Far more than the bound and any socket buffers; the loop ends as soon as the stuck peer
+    // is dropped.
+    const qint64 line = codeLine("Stalled").size();
+    const qint64 broadcasts = 64 * 1024 * 1024 / line;
+    qint64 sent = 0;
+    while (bridge.liveConnectionCount() == 2 && sent < broadcasts) {
+        bridge.broadcastBlueprint(rig("Stalled"));
+        ++sent;
+        reading.socket.readAll();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(bridge.liveConnectionCount(), 1) << sent << " broadcasts";
+    EXPECT_GE(sent * line, OrvaneBonjourBridge::maxUnsentBytes);
+    // The reading peer goes on receiving; the stuck one sees its connection end.
+    bridge.broadcastBlueprint(rig("After"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return reading.socket.readAll().contains(codeLine("After")); }, waitMs));
+    char byte;
+    ::shutdown(stuck, SHUT_WR);
+    ::fcntl(stuck, F_SETFL, O_NONBLOCK);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            ssize_t got;
+            while ((got = ::recv(stuck, &byte, 1, 0)) > 0) {
+            }
+            return got == 0 || (got < 0 && errno != EAGAIN);
+        },
+        waitMs));
+    ::close(stuck);
+}
+
 TEST_F(HostedBridge, StartingAgainDropsEarlierConnections) {
     Peer earlier(bridge.hostPort());
     ASSERT_TRUE(earlier.connected);
@@ -402,6 +457,44 @@ TEST(OrvaneBonjourBridgeBrowsing, ListsPublishedServicesAndTheirDeparture) {
     bridge.stop();
     EXPECT_FALSE(bridge.isBrowsing());
     EXPECT_EQ(bridge.lastStatus(), QStringLiteral("Local Sync Idle"));
+}
+
+// Runs `function` of the loopback daemon script on `directory`; its messages go to the test log.
+int avahiLoopback(const char* function, const QString& directory) {
+    QProcess script;
+    script.setProcessChannelMode(QProcess::ForwardedChannels);
+    script.start(QStringLiteral("bash"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("source \"$0\" && %1 \"$1\"").arg(QLatin1String(function)),
+                  QStringLiteral(ORVANE_AVAHI_LOOPBACK_SCRIPT), directory});
+    script.waitForFinished(waitMs);
+    return script.exitStatus() == QProcess::NormalExit ? script.exitCode() : -1;
+}
+
+TEST(OrvaneBonjourBridgeBrowsing, ABrowseThatLosesItsDaemonSaysSo) {
+    // A daemon of this test's own, on a bus of its own, so that stopping it leaves every other
+    // test's daemon alone.
+    QTemporaryDir services;
+    ASSERT_TRUE(services.isValid());
+    ASSERT_EQ(avahiLoopback("avahi_loopback_start", services.path()), 0)
+        << "cannot start a second loopback avahi-daemon (needs root, as under CI)";
+    const QByteArray previousBus = qgetenv("DBUS_SYSTEM_BUS_ADDRESS");
+    qputenv("DBUS_SYSTEM_BUS_ADDRESS",
+            "unix:path=" + services.filePath("system_bus_socket").toUtf8());
+
+    OrvaneBonjourBridge bridge;
+    QSignalSpy browsingChanged(&bridge, &OrvaneBonjourBridge::isBrowsingChanged);
+    bridge.startBrowsing({});
+    qputenv("DBUS_SYSTEM_BUS_ADDRESS", previousBus);
+    EXPECT_TRUE(bridge.isBrowsing());
+    EXPECT_EQ(bridge.lastStatus(), QStringLiteral("Scanning local Wi-Fi..."));
+
+    EXPECT_EQ(avahiLoopback("avahi_loopback_stop", services.path()), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !bridge.isBrowsing(); }, waitMs));
+    EXPECT_TRUE(bridge.lastStatus().startsWith(QStringLiteral("Bonjour unavailable: ")))
+        << bridge.lastStatus().toStdString();
+    EXPECT_GT(bridge.lastStatus().size(), QStringLiteral("Bonjour unavailable: ").size());
+    EXPECT_EQ(browsingChanged.count(), 2);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -118,6 +119,27 @@ TEST(OrvaneZeroServerSession, ReceivedBytesAreCountedOnlyWhenTheyAreAPacket) {
     EXPECT_EQ(session.packetsReceived(), 2);
     // The packet's own slot decides, whatever its mode.
     EXPECT_EQ(session.interpolator().activePeerSlots(), (std::vector<std::uint8_t>{9}));
+}
+
+TEST(OrvaneZeroServerSession, BotTimesOutsideTheTickRangeAreClamped) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        float timeSec;
+        std::uint32_t tick, timestampMs;
+    } cases[] = {
+        {-1.0f, 1, 0},
+        {-inf, 1, 0},
+        {std::numeric_limits<float>::quiet_NaN(), 1, 0},
+        {5.0e6f, 100'000'000, UINT32_MAX},
+        {2.2e8f, UINT32_MAX, UINT32_MAX},
+        {inf, UINT32_MAX, UINT32_MAX},
+    };
+    for (const auto& c : cases) {
+        OrvaneZeroServerSession session(ZeroServerMatchMode::bastionDefense4P);
+        const auto bot = session.stepBotBackfill(1, {0, 0, 0}, c.timeSec, 0);
+        EXPECT_EQ(bot.tick, c.tick) << c.timeSec;
+        EXPECT_EQ(bot.timestampMs, c.timestampMs) << c.timeSec;
+    }
 }
 
 TEST(OrvaneZeroServerSession, BotsCircleTheirAnchorAtTwentyHertz) {

@@ -40,6 +40,33 @@ TEST(PeerSnapshotInterpolator, DropsLateAndRepeatedTicksAndKeepsTheNewestSixteen
     EXPECT_EQ(full.activePeerSlots(), (std::vector<std::uint8_t>{7}));
 }
 
+TEST(PeerSnapshotInterpolator, AFarBackwardsTickStartsTheSlotAfresh) {
+    constexpr std::uint32_t gap = PeerSnapshotInterpolator::restartTickGap;
+    const struct {
+        std::uint32_t newest, next;
+        bool taken;
+    } cases[] = {
+        {5000, 5000 - gap, false},     // late, within the gap
+        {5000, 5000 - gap - 1, true},  // beyond it: the sender started over
+        {100'000, 1, true},            // a restarted session from tick 1
+        {UINT32_MAX, 0, true},         // the counter wrapped
+        {gap, 0, false},
+    };
+    for (const auto& c : cases) {
+        PeerSnapshotInterpolator interpolator;
+        interpolator.ingest(at(4, c.newest - 1, 900, 1));
+        interpolator.ingest(at(4, c.newest, 1000, 2));
+        interpolator.ingest(at(4, c.next, 5000, 3));
+        // Taken, the new packet is the slot's only one and shows at any time.
+        EXPECT_FLOAT_EQ(interpolator.samplePeer(4, 950)->position.x, c.taken ? 3.0f : 1.5f)
+            << c.newest << " then " << c.next;
+        if (!c.taken) continue;
+        // Its successors are taken as usual.
+        interpolator.ingest(at(4, c.next + 1, 5100, 4));
+        EXPECT_FLOAT_EQ(interpolator.samplePeer(4, 5050)->position.x, 3.5f);
+    }
+}
+
 TEST(PeerSnapshotInterpolator, InterpolatesBetweenAndExtrapolatesBrieflyPastTheNewest) {
     PeerSnapshotInterpolator interpolator;
     EXPECT_EQ(interpolator.samplePeer(0, 1000), std::nullopt);

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -197,25 +198,41 @@ TEST(OrvanePortfolioGraphSnapshot, CardsSkipTheCurrentApplicationAndNameAPerk) {
     EXPECT_EQ(other.discoveryCards[1].app, OrvaneAppID::halvory);
 }
 
-TEST_F(OrvanePortfolioGraphTest, UnreadableStoredCopiesCountAsAbsentAndAreOverwritten) {
+TEST_F(OrvanePortfolioGraphTest, UnreadableStoredCopiesCountAsAbsentAndAreKeptAsideOnSave) {
     const std::string unreadable[] = {
         "",
         "not json",
         R"({"schemaVersion":2})",
         std::string(static_cast<std::size_t>(FileKeyValueStore::maxValueBytes) + 10, ' '),
     };
+    // Written as files, as another application or a sync engine would, past the store's checks.
+    const auto place = [](FileKeyValueStore& store, const std::string& bytes) {
+        std::ofstream(store.pathForKey(key), std::ios::binary | std::ios::trunc) << bytes;
+    };
+    const auto keptAside = [](const FileKeyValueStore& store) {
+        std::vector<std::string> kept;
+        for (const auto& entry : std::filesystem::directory_iterator(store.directory())) {
+            if (!entry.path().filename().string().starts_with("." + key + ".unreadable-")) continue;
+            std::ifstream in(entry.path(), std::ios::binary);
+            kept.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            std::filesystem::remove(entry.path());
+        }
+        return kept;
+    };
     for (const auto& bytes : unreadable) {
-        ASSERT_TRUE(device.local.write(key, bytes));
-        ASSERT_TRUE(device.cloud.write(key, *withVoiceCount(4).toJSON()));
+        place(device.local, bytes);
+        place(device.cloud, *withVoiceCount(4).toJSON());
         OrvanePortfolioGraph graph(device.local, device.cloud);
         EXPECT_EQ(graph.currentProfile(), withVoiceCount(4));
-        ASSERT_TRUE(device.cloud.write(key, bytes));
+        place(device.cloud, bytes);
         OrvanePortfolioGraph fresh(device.local, device.cloud);
         EXPECT_EQ(fresh.currentProfile().voiceCommandsExecuted, 0);
         fresh.recordVisit(OrvaneAppID::halvory);
         fresh.flush();
         EXPECT_TRUE(device.stored(device.local).has_value());
         EXPECT_TRUE(device.stored(device.cloud).has_value());
+        EXPECT_EQ(keptAside(device.local), std::vector<std::string>{bytes});
+        EXPECT_EQ(keptAside(device.cloud), std::vector<std::string>{bytes});
     }
 }
 

@@ -60,6 +60,28 @@ int decodeFrequency(std::uint32_t bits, int& length) {
     return length = 14, 24 + static_cast<int>((bits >> 4) & 1023);
 }
 
+// A stream's last byte holds 8 + finalBits bits.
+bool finalBitsInRange(std::int64_t finalBits) {
+    return finalBits >= -7 && finalBits <= 0;
+}
+
+// The checks both header forms share, so that the decoder can trust every count, bit count and
+// initial state it is handed. The states of an empty stream are never used, and are not judged.
+bool fieldsInRange(const BlockHeader& h) {
+    const auto below = [](std::uint32_t state, int states) {
+        return state < static_cast<std::uint32_t>(states);
+    };
+    const bool literalStatesOk =
+        h.literals == 0 || std::all_of(h.literalState.begin(), h.literalState.end(),
+                                       [&](std::uint32_t s) { return below(s, literalStates); });
+    const bool lmdStatesOk =
+        h.matches == 0 ||
+        (below(h.lState, lStates) && below(h.mState, mStates) && below(h.dState, dStates));
+    return h.literals <= maxBlockCount && h.matches <= maxBlockCount &&
+           finalBitsInRange(h.literalBits) && finalBitsInRange(h.lmdBits) && literalStatesOk &&
+           lmdStatesOk;
+}
+
 std::optional<BlockHeader> readV2Header(std::span<const std::uint8_t> block) {
     if (block.size() < v2FixedHeaderBytes) return std::nullopt;
     const std::uint8_t* p = block.data();
@@ -102,7 +124,7 @@ std::optional<BlockHeader> readV2Header(std::span<const std::uint8_t> block) {
         accumulator >>= length;
         available -= length;
     });
-    if (!ok || available >= 8 || src != end) return std::nullopt;
+    if (!ok || available >= 8 || src != end || !fieldsInRange(h)) return std::nullopt;
     return h;
 }
 
@@ -111,15 +133,17 @@ std::optional<BlockHeader> readV1Header(std::span<const std::uint8_t> block) {
     const std::uint8_t* p = block.data();
     BlockHeader h;
     h.rawBytes = load32(p + 4);
-    // p + 8 holds the payload size, which the two stream sizes below already give.
+    const std::uint64_t payloadBytes = load32(p + 8);
     h.literals = load32(p + 12);
     h.matches = load32(p + 16);
     h.literalPayloadBytes = load32(p + 20);
     h.lmdPayloadBytes = load32(p + 24);
-    h.literalBits = static_cast<std::int32_t>(load32(p + 28));
+    // The bit counts are signed 32-bit fields of any value here; they are range-checked in 64
+    // bits before anything does arithmetic on them.
+    const std::int64_t literalBits = static_cast<std::int32_t>(load32(p + 28));
     for (std::size_t i = 0; i < 4; ++i)
         h.literalState[i] = load16(p + 32 + 2 * i);
-    h.lmdBits = static_cast<std::int32_t>(load32(p + 40));
+    const std::int64_t lmdBits = static_cast<std::int32_t>(load32(p + 40));
     h.lState = load16(p + 44);
     h.mState = load16(p + 46);
     h.dState = load16(p + 48);
@@ -129,8 +153,13 @@ std::optional<BlockHeader> readV1Header(std::span<const std::uint8_t> block) {
         f += 2;
     });
     h.headerBytes = v1HeaderBytes;
-    if (h.literals > maxBlockCount || h.matches > maxBlockCount) return std::nullopt;
-    return h;
+    if (!finalBitsInRange(literalBits) || !finalBitsInRange(lmdBits) ||
+        payloadBytes != std::uint64_t{h.literalPayloadBytes} + h.lmdPayloadBytes) {
+        return std::nullopt;
+    }
+    h.literalBits = static_cast<int>(literalBits);
+    h.lmdBits = static_cast<int>(lmdBits);
+    return fieldsInRange(h) ? std::optional{h} : std::nullopt;
 }
 
 struct ValueDecoder {
@@ -166,12 +195,10 @@ private:
     bool decodeLiterals(const BlockHeader& h, std::span<const std::uint8_t> payload) {
         // Literals come in groups of four, one per interleaved state; a count that is not a
         // multiple of four still decodes its whole last group.
-        literals_.assign((std::size_t{h.literals} + 3) & ~std::size_t{3}, 0);
+        // Every element is written below before it is read.
+        literals_.resize((std::size_t{h.literals} + 3) & ~std::size_t{3});
         if (literals_.empty()) return true;
         if (!frequenciesFillStates(h.literalFreq, literalStates)) return false;
-        for (const auto s : h.literalState) {
-            if (s >= literalStates) return false;
-        }
         buildLiteralDecoder(h.literalFreq, literalStates, literalTable_);
         BackwardBitReader in(payload, h.literalBits);
         std::array<std::uint32_t, 4> state = h.literalState;
@@ -188,12 +215,10 @@ private:
 
     bool decodeMatches(const BlockHeader& h, std::span<const std::uint8_t> payload,
                        std::vector<std::uint8_t>& out, std::uint32_t& previousDistance) {
-        const std::size_t blockEnd = out.size() + h.rawBytes;
         if (h.matches > 0) {
             if (!frequenciesFillStates(h.lFreq, lStates) ||
                 !frequenciesFillStates(h.mFreq, mStates) ||
-                !frequenciesFillStates(h.dFreq, dStates) || h.lState >= lStates ||
-                h.mState >= mStates || h.dState >= dStates) {
+                !frequenciesFillStates(h.dFreq, dStates)) {
                 return false;
             }
             buildValueDecoder(h.lFreq, lStates, lExtraBits, lBaseValue, lTable_);
@@ -204,6 +229,11 @@ private:
         ValueDecoder m{mTable_, h.mState};
         ValueDecoder d{dTable_, h.dState};
         BackwardBitReader in(payload, h.lmdBits);
+        // The block is sized once and filled through a pointer; `pos` is how far it is written.
+        std::size_t pos = out.size();
+        const std::size_t blockEnd = pos + h.rawBytes;
+        out.resize(blockEnd);
+        std::uint8_t* const base = out.data();
         std::size_t literal = 0;
         for (std::uint32_t i = 0; i < h.matches; ++i) {
             const std::size_t literalCount = l.next(in);
@@ -212,28 +242,35 @@ private:
                 previousDistance = distance;
             }
             if (in.failed() || literalCount > h.literals - literal ||
-                literalCount + matchLength > blockEnd - out.size()) {
+                literalCount + matchLength > blockEnd - pos) {
                 return false;
             }
-            out.insert(out.end(), literals_.begin() + static_cast<std::ptrdiff_t>(literal),
-                       literals_.begin() + static_cast<std::ptrdiff_t>(literal + literalCount));
+            std::memcpy(base + pos, literals_.data() + literal, literalCount);
+            pos += literalCount;
             literal += literalCount;
             if (matchLength == 0) continue;
-            if (previousDistance == 0 || previousDistance > out.size()) return false;
-            // Copied in runs no longer than the distance, so no run overlaps its own source; a
-            // short distance repeats a pattern and the runs double as it grows.
-            const std::size_t start = out.size();
-            out.resize(start + matchLength);
-            std::uint8_t* dst = out.data() + start;
+            if (previousDistance == 0 || previousDistance > pos) return false;
+            std::uint8_t* dst = base + pos;
             const std::uint8_t* src = dst - previousDistance;
-            for (std::size_t done = 0; done < matchLength;) {
-                const std::size_t run =
-                    std::min(matchLength - done, static_cast<std::size_t>(dst + done - src));
-                std::memcpy(dst + done, src, run);
-                done += run;
+            if (previousDistance >= 8 && blockEnd - pos - matchLength >= 8) {
+                // Eight bytes at a time: each word's source lies wholly before its destination,
+                // and the up to seven bytes written past the match are inside the block and are
+                // overwritten by what follows.
+                for (std::size_t done = 0; done < matchLength; done += 8)
+                    std::memcpy(dst + done, src + done, 8);
+            } else {
+                // Copied in runs no longer than the distance, so no run overlaps its own source;
+                // a short distance repeats a pattern and the runs double as it grows.
+                for (std::size_t done = 0; done < matchLength;) {
+                    const std::size_t run =
+                        std::min(matchLength - done, static_cast<std::size_t>(dst + done - src));
+                    std::memcpy(dst + done, src, run);
+                    done += run;
+                }
             }
+            pos += matchLength;
         }
-        return out.size() == blockEnd;
+        return pos == blockEnd;
     }
 
     std::vector<std::uint8_t> literals_;

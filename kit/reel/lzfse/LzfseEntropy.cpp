@@ -115,13 +115,12 @@ BackwardBitReader::BackwardBitReader(std::span<const std::uint8_t> stream, int f
     : begin_(stream.data()), next_(stream.data() + stream.size()) {
     if (stream.empty()) return;
     const std::uint8_t last = *--next_;
-    const int used = 8 + finalBits;
-    if (finalBits < -7 || finalBits > 0 || (last >> used) != 0) {
+    if (finalBits < -7 || finalBits > 0 || (last >> (8 + finalBits)) != 0) {
         failed_ = true;
         return;
     }
     accumulator_ = last;
-    available_ = used;
+    available_ = 8 + finalBits;
 }
 
 int ForwardBitWriter::finish() {

@@ -89,6 +89,91 @@ Bytes wordSoup(std::size_t n, std::uint32_t seed) {
     return out;
 }
 
+// Rewrites every packed ("bvx2") block header of a stream as the plain "bvx1" record: the same
+// counts, states and frequencies in fixed-width fields. Empty when the stream holds another kind
+// of block.
+Bytes withPlainHeaders(const Bytes& packed) {
+    Bytes plain;
+    std::size_t p = 0;
+    const auto u32 = [&](std::size_t at) {
+        return static_cast<std::uint32_t>(packed[at] | packed[at + 1] << 8 | packed[at + 2] << 16) |
+               static_cast<std::uint32_t>(packed[at + 3]) << 24;
+    };
+    const auto u64 = [&](std::size_t at) {
+        return u32(at) | static_cast<std::uint64_t>(u32(at + 4)) << 32;
+    };
+    const auto put = [&](std::uint64_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            plain.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    };
+    while (true) {
+        const std::string kind(packed.begin() + static_cast<std::ptrdiff_t>(p),
+                               packed.begin() + static_cast<std::ptrdiff_t>(p + 4));
+        if (kind == "bvx$") break;
+        if (kind != "bvx2") return {};
+        const std::uint64_t w0 = u64(p + 8), w1 = u64(p + 16), w2 = u64(p + 24);
+        const auto field = [](std::uint64_t w, int shift, int bits) {
+            return (w >> shift) & ((1ull << bits) - 1);
+        };
+        const std::size_t headerBytes = field(w2, 0, 32);
+        const std::size_t literalPayload = field(w0, 20, 20);
+        const std::size_t lmdPayload = field(w1, 40, 20);
+        // The packed frequencies, decoded with the same prefix code the format defines.
+        std::vector<std::uint16_t> freq;
+        std::uint64_t bits = 0;
+        int count = 0;
+        std::size_t q = p + 32;
+        while (freq.size() < 360) {
+            while (count <= 48 && q < p + headerBytes) {
+                bits |= static_cast<std::uint64_t>(packed[q++]) << count;
+                count += 8;
+            }
+            int n;
+            std::uint16_t v;
+            if ((bits & 3) == 0)
+                n = 2, v = 0;
+            else if ((bits & 3) == 2)
+                n = 2, v = 1;
+            else if ((bits & 7) == 1)
+                n = 3, v = 2;
+            else if ((bits & 7) == 5)
+                n = 3, v = 3;
+            else if ((bits & 7) == 3)
+                n = 5, v = static_cast<std::uint16_t>(4 + ((bits >> 3) & 3));
+            else if ((bits & 15) == 7)
+                n = 8, v = static_cast<std::uint16_t>(8 + ((bits >> 4) & 15));
+            else
+                n = 14, v = static_cast<std::uint16_t>(24 + ((bits >> 4) & 1023));
+            freq.push_back(v);
+            bits >>= n;
+            count -= n;
+        }
+        put(0x31787662, 4);
+        put(u32(p + 4), 4);
+        put(literalPayload + lmdPayload, 4);
+        put(field(w0, 0, 20), 4);
+        put(field(w0, 40, 20), 4);
+        put(literalPayload, 4);
+        put(lmdPayload, 4);
+        put(static_cast<std::uint32_t>(static_cast<int>(field(w0, 60, 3)) - 7), 4);
+        for (int i = 0; i < 4; ++i)
+            put(field(w1, 10 * i, 10), 2);
+        put(static_cast<std::uint32_t>(static_cast<int>(field(w1, 60, 3)) - 7), 4);
+        put(field(w2, 32, 10), 2);
+        put(field(w2, 42, 10), 2);
+        put(field(w2, 52, 10), 2);
+        for (const auto f : freq)
+            put(f, 2);
+        put(0, 2);  // the record's padding to a multiple of four bytes
+        const auto payload = packed.begin() + static_cast<std::ptrdiff_t>(p + headerBytes);
+        plain.insert(plain.end(), payload,
+                     payload + static_cast<std::ptrdiff_t>(literalPayload + lmdPayload));
+        p += headerBytes + literalPayload + lmdPayload;
+    }
+    put(0x24787662, 4);
+    return plain;
+}
+
 }  // namespace
 
 TEST(Lzfse, DecodesEveryReferenceStreamByteForByte) {
@@ -212,90 +297,53 @@ TEST(Lzfse, RejectsDamagedStreamsWithoutReadingOrWritingOutOfBounds) {
 }
 
 TEST(Lzfse, ReadsTheTablesFromAPlainHeaderAsFromAPackedOne) {
-    // Rewrites every packed ("bvx2") block header of a stream as the plain "bvx1" record: the
-    // same counts, states and frequencies in fixed-width fields. Both must decode alike.
     const Bytes input = wordSoup(120000, 11);
     const Bytes packed = lzfseCompress(input);
-    Bytes plain;
-    std::size_t p = 0;
-    const auto u32 = [&](std::size_t at) {
-        return static_cast<std::uint32_t>(packed[at] | packed[at + 1] << 8 | packed[at + 2] << 16) |
-               static_cast<std::uint32_t>(packed[at + 3]) << 24;
-    };
-    const auto u64 = [&](std::size_t at) {
-        return u32(at) | static_cast<std::uint64_t>(u32(at + 4)) << 32;
-    };
-    const auto put = [&](std::uint64_t v, int bytes) {
-        for (int i = 0; i < bytes; ++i)
-            plain.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-    };
-    int blocks = 0;
-    while (true) {
-        const std::string kind(packed.begin() + static_cast<std::ptrdiff_t>(p),
-                               packed.begin() + static_cast<std::ptrdiff_t>(p + 4));
-        if (kind == "bvx$") break;
-        ASSERT_EQ(kind, "bvx2");
-        ++blocks;
-        const std::uint64_t w0 = u64(p + 8), w1 = u64(p + 16), w2 = u64(p + 24);
-        const auto field = [](std::uint64_t w, int shift, int bits) {
-            return (w >> shift) & ((1ull << bits) - 1);
-        };
-        const std::size_t headerBytes = field(w2, 0, 32);
-        const std::size_t literalPayload = field(w0, 20, 20);
-        const std::size_t lmdPayload = field(w1, 40, 20);
-        // The packed frequencies, decoded with the same prefix code the format defines.
-        std::vector<std::uint16_t> freq;
-        std::uint64_t bits = 0;
-        int count = 0;
-        std::size_t q = p + 32;
-        while (freq.size() < 360) {
-            while (count <= 48 && q < p + headerBytes) {
-                bits |= static_cast<std::uint64_t>(packed[q++]) << count;
-                count += 8;
-            }
-            int n;
-            std::uint16_t v;
-            if ((bits & 3) == 0)
-                n = 2, v = 0;
-            else if ((bits & 3) == 2)
-                n = 2, v = 1;
-            else if ((bits & 7) == 1)
-                n = 3, v = 2;
-            else if ((bits & 7) == 5)
-                n = 3, v = 3;
-            else if ((bits & 7) == 3)
-                n = 5, v = static_cast<std::uint16_t>(4 + ((bits >> 3) & 3));
-            else if ((bits & 15) == 7)
-                n = 8, v = static_cast<std::uint16_t>(8 + ((bits >> 4) & 15));
-            else
-                n = 14, v = static_cast<std::uint16_t>(24 + ((bits >> 4) & 1023));
-            freq.push_back(v);
-            bits >>= n;
-            count -= n;
-        }
-        put(0x31787662, 4);
-        put(u32(p + 4), 4);
-        put(literalPayload + lmdPayload, 4);
-        put(field(w0, 0, 20), 4);
-        put(field(w0, 40, 20), 4);
-        put(literalPayload, 4);
-        put(lmdPayload, 4);
-        put(static_cast<std::uint32_t>(static_cast<int>(field(w0, 60, 3)) - 7), 4);
-        for (int i = 0; i < 4; ++i)
-            put(field(w1, 10 * i, 10), 2);
-        put(static_cast<std::uint32_t>(static_cast<int>(field(w1, 60, 3)) - 7), 4);
-        put(field(w2, 32, 10), 2);
-        put(field(w2, 42, 10), 2);
-        put(field(w2, 52, 10), 2);
-        for (const auto f : freq)
-            put(f, 2);
-        put(0, 2);  // the record's padding to a multiple of four bytes
-        const auto payload = packed.begin() + static_cast<std::ptrdiff_t>(p + headerBytes);
-        plain.insert(plain.end(), payload,
-                     payload + static_cast<std::ptrdiff_t>(literalPayload + lmdPayload));
-        p += headerBytes + literalPayload + lmdPayload;
-    }
-    put(0x24787662, 4);
-    ASSERT_GE(blocks, 1);
+    ASSERT_EQ(blockKinds(packed).front(), "bvx2");
+    const Bytes plain = withPlainHeaders(packed);
+    ASSERT_EQ(magicOf(plain), "bvx1");
     EXPECT_EQ(lzfseDecompress(plain, unlimited), input);
+}
+
+TEST(Lzfse, RejectsPlainHeaderFieldsOutOfRange) {
+    // The plain header's fields are full 32-bit words, far wider than what they may hold; each
+    // extreme must be refused before any arithmetic is done on it.
+    const Bytes input = wordSoup(20000, 12);
+    const Bytes plain = withPlainHeaders(lzfseCompress(input));
+    ASSERT_EQ(lzfseDecompress(plain, unlimited), input);
+    const auto withField = [&](std::size_t at, std::uint32_t value, int bytes) {
+        Bytes s = plain;
+        for (int i = 0; i < bytes; ++i)
+            s[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
+        return s;
+    };
+    struct Case {
+        const char* what;
+        std::size_t offset;
+        std::uint32_t value;
+        int bytes;
+    };
+    const Case cases[] = {
+        {"payload size that disagrees with the two streams", 8, 0xFFFFFFFF, 4},
+        {"literal count past any block", 12, 0xFFFFFFFF, 4},
+        {"match count past any block", 16, 0x00100000, 4},
+        {"literal stream size past the block", 20, 0xFFFFFFFF, 4},
+        {"match stream size past the block", 24, 0x7FFFFFFF, 4},
+        {"literal final bits at the top of int", 28, 0x7FFFFFFF, 4},
+        {"literal final bits one short of overflowing", 28, 0x7FFFFFF8, 4},
+        {"literal final bits at the bottom of int", 28, 0x80000000, 4},
+        {"literal final bits one above zero", 28, 1, 4},
+        {"literal final bits one below -7", 28, static_cast<std::uint32_t>(-8), 4},
+        {"match final bits at the top of int", 40, 0x7FFFFFFF, 4},
+        {"match final bits at the bottom of int", 40, 0x80000000, 4},
+        {"literal state past its table", 32, 1024, 2},
+        {"L state past its table", 44, 64, 2},
+        {"M state past its table", 46, 0xFFFF, 2},
+        {"D state past its table", 48, 256, 2},
+        {"L frequency past its table", 50, 0xFFFF, 2},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(lzfseDecompress(withField(c.offset, c.value, c.bytes), unlimited).has_value())
+            << c.what;
+    }
 }

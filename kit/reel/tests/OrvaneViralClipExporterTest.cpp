@@ -8,6 +8,7 @@
 #include <map>
 #include <regex>
 #include <set>
+#include <stdexcept>
 
 using orvane::detail::ReelFrameBuffer;
 using orvane::detail::ReelVideoSettings;
@@ -83,6 +84,7 @@ struct FakeReelVideoWriter final : ReelVideoWriter {
     struct Log {
         std::vector<std::pair<std::int64_t, std::int64_t>> appended;  // (value, timeScale)
         std::vector<std::size_t> frameHashes;
+        int appendedBeforeAfterPainting = 0;  // buffers whose after-painting work had not run
         int readinessPolls = 0;
         bool finished = false;
     };
@@ -93,6 +95,10 @@ struct FakeReelVideoWriter final : ReelVideoWriter {
     std::function<void(std::int64_t)> onAppend;
     int bufferRequests = 0;
     int width;
+    struct Memory {
+        std::vector<std::uint8_t> bytes;
+        bool afterPaintingDone = false;
+    };
     int height;
 
     FakeReelVideoWriter(Log& l, int w, int h) : log(l), width(w), height(h) {}
@@ -103,12 +109,17 @@ struct FakeReelVideoWriter final : ReelVideoWriter {
     }
     std::optional<ReelFrameBuffer> makeFrameBuffer() override {
         if (refusedBuffers.contains(bufferRequests++)) return std::nullopt;
-        auto memory = std::make_shared<std::vector<std::uint8_t>>(std::size_t(width * height * 4));
-        return ReelFrameBuffer{{memory->data(), width, height, width * 4}, memory};
+        auto memory = std::make_shared<Memory>();
+        memory->bytes.resize(std::size_t(width * height * 4));
+        ReelFrameBuffer buffer{{memory->bytes.data(), width, height, width * 4}, memory};
+        buffer.afterPainting = [done = &memory->afterPaintingDone] { *done = true; };
+        return buffer;
     }
     void append(ReelFrameBuffer frame, std::int64_t value, std::int64_t timeScale) override {
+        const auto* memory = static_cast<const Memory*>(frame.owner.get());
+        if (!memory->afterPaintingDone) ++log.appendedBeforeAfterPainting;
         log.appended.emplace_back(value, timeScale);
-        const auto* bytes = static_cast<const std::vector<std::uint8_t>*>(frame.owner.get());
+        const auto* bytes = &memory->bytes;
         log.frameHashes.push_back(std::hash<std::string_view>{}(
             {reinterpret_cast<const char*>(bytes->data()), bytes->size()}));
         if (onAppend) onAppend(value);
@@ -241,6 +252,7 @@ TEST(ViralClipExporter, LoopKeepsFrameTimesWaitsForTheWriterAndSurfacesItsFailur
     const std::vector<std::pair<std::int64_t, std::int64_t>> times = {
         {0, 30}, {1, 30}, {3, 30}, {4, 30}, {5, 30}};
     EXPECT_EQ(log.appended, times);
+    EXPECT_EQ(log.appendedBeforeAfterPainting, 0) << "the writer's work runs before each append";
     EXPECT_EQ(std::get<ViralClipExportReceipt>(result).frameCount, 6) << "skips not subtracted";
     EXPECT_EQ(std::get<ViralClipExportReceipt>(result).fileSizeBytes, 0) << "no file to measure";
 
@@ -259,6 +271,21 @@ TEST(ViralClipExporter, LoopKeepsFrameTimesWaitsForTheWriterAndSurfacesItsFailur
     result = run([](FakeReelVideoWriter& w) { w.finishMessage = "disk on fire"; });
     EXPECT_EQ(std::get<OrvaneViralClipError>(result).description(),
               "Video finalization failed: disk on fire");
+
+    // A writer that throws mid-export, while the next frame is being painted, ends the export
+    // with its message rather than the process; so does anything escaping a job's work.
+    result = run([](FakeReelVideoWriter& w) {
+        w.onAppend = [](std::int64_t i) {
+            if (i == 3) throw std::runtime_error("encoder ran out of memory");
+        };
+    });
+    EXPECT_EQ(std::get<OrvaneViralClipError>(result).description(),
+              "Video finalization failed: encoder ran out of memory");
+    EXPECT_FALSE(log.finished);
+    ViralClipExportJob throwing(
+        1, [](ViralClipExportJob&) -> ViralClipExportResult { throw std::bad_alloc(); });
+    EXPECT_EQ(std::get<OrvaneViralClipError>(throwing.wait()).kind(),
+              OrvaneViralClipError::Kind::finishFailed);
 
     const auto noPool = runViralClipExport(
         smallRequest(3, "/nonexistent/x.mp4"), "ultrafast",

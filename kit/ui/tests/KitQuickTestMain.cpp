@@ -2,9 +2,9 @@
 // portfolio over the file stores (in private directories of this run, so every run starts with
 // nothing stored), the real foley player and reel exporter. Each test file runs in its own
 // process, so the shared instances start fresh too. KitTestHost stands in for the host's store.
-#include <QQmlEngine>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest/quicktest.h>
+#include <QQmlEngine>
 
 #include "KitQuickTestSupport.h"
 #include "KitTestHost.h"

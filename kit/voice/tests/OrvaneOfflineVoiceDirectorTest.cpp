@@ -4,7 +4,11 @@
 
 #include <QRegularExpression>
 #include <chrono>
+#include <clocale>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <thread>
 #include <vector>
 
@@ -61,6 +65,42 @@ TEST_F(DirectorTest, AQuickCommandPublishesItsStateAndNotifies) {
     EXPECT_EQ(director.lastResolution(), result);
     EXPECT_EQ(changed, (std::vector<std::string>{"transcript", "resolution", "reply", "status"}));
     EXPECT_FALSE(director.isSpeaking());
+}
+
+TEST_F(DirectorTest, TheSamePhraseAgainNotifiesOnlyWhatChanged) {
+    director.executePhrase("Sync to iPad", false);
+    std::vector<std::string> changed;
+    QObject::connect(&director, &OrvaneOfflineVoiceDirector::liveTranscriptChanged,
+                     [&] { changed.push_back("transcript"); });
+    QObject::connect(&director, &OrvaneOfflineVoiceDirector::lastReplyChanged,
+                     [&] { changed.push_back("reply"); });
+    director.executePhrase("Sync to iPad", false);
+    EXPECT_TRUE(changed.empty());
+    // Another phrase with the same reply changes the transcript only.
+    director.executePhrase("sync to ipad", false);
+    EXPECT_EQ(changed, std::vector<std::string>{"transcript"});
+}
+
+TEST_F(DirectorTest, TheStatusLineIgnoresTheProcessLocale) {
+    // A locale whose decimal point is neither "." nor ",", compiled into a private folder.
+    const std::string folder = temp.path() + "/locales";
+    std::filesystem::create_directories(folder);
+    const std::string command =
+        "localedef -i ps_AF -f UTF-8 '" + folder + "/ps_AF.UTF-8' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0)
+        << "cannot compile the ps_AF locale with localedef: install the 'locales' package";
+    ::setenv("LOCPATH", folder.c_str(), 1);
+    ASSERT_NE(std::setlocale(LC_ALL, "ps_AF.UTF-8"), nullptr);
+    char probe[16];
+    std::snprintf(probe, sizeof probe, "%.1f", 0.5);
+    EXPECT_STRNE(probe, "0.5") << "the locale's own decimal point is expected here";
+
+    director.executePhrase("Sync to iPad", false);
+    const QString note = director.statusNote();
+    std::setlocale(LC_ALL, "C");
+    ::unsetenv("LOCPATH");
+    EXPECT_TRUE(QRegularExpression("^Executed offline in \\d+\\.\\d\\d ms$").match(note).hasMatch())
+        << note.toStdString();
 }
 
 TEST_F(DirectorTest, EveryPhraseIsCountedEvenWhenNotUnderstood) {

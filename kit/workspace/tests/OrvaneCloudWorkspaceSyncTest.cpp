@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "TempDirectory.h"
 #include "blueprint/OrvaneUGCShareCodec.h"
@@ -116,4 +117,55 @@ TEST_F(OrvaneCloudWorkspaceSyncTest, SavesByAnotherProcessMeanwhileAreKeptNotOve
     EXPECT_TRUE(ledger.savedBlueprintsByID.contains("warmup"));
     EXPECT_EQ(UniversalWorkspaceLedger::fromJSON(*cloud.read(key)), ledger);
     EXPECT_EQ(local.read(key), cloud.read(key));
+}
+
+TEST_F(OrvaneCloudWorkspaceSyncTest, ALedgerOverTheStoreLimitIsRefusedAndBothCopiesStay) {
+    // A stored ledger just under the limit, so that one more share code passes it.
+    UniversalWorkspaceLedger full("com.orvane.halvory", 100, {}, {}, {});
+    const std::size_t limit = local.maxValueSize();
+    int id = 0;
+    const auto add = [&] {
+        full.savedBlueprintsByID.emplace("rig_" + std::to_string(id++), codeA);
+    };
+    // Each entry takes at most the code and 15 bytes; saving "stage_latest" adds the code and 18.
+    while (static_cast<std::size_t>(id + 3) * (codeA.size() + 15) < limit)
+        add();
+    std::string json;
+    while ((json = *full.toJSON()).size() + codeA.size() + 18 <= limit)
+        add();
+    ASSERT_LE(json.size(), limit);
+    ASSERT_TRUE(local.write(key, json));
+    ASSERT_TRUE(cloud.write(key, json));
+
+    OrvaneCloudWorkspaceSync workspace(OrvaneAppID::halvory, local, cloud);
+    EXPECT_EQ(workspace.currentLedger(), full);
+    const auto first = workspace.trySaveBlueprint("stage_latest", goldenArenaBlueprint());
+    EXPECT_EQ(first.failure, WorkspaceSaveFailure::ledgerTooLarge);
+    EXPECT_EQ(local.read(key), json);
+    EXPECT_EQ(cloud.read(key), json);
+    // The next process still finds every blueprint.
+    EXPECT_EQ(OrvaneCloudWorkspaceSync(OrvaneAppID::halvory, local, cloud).currentLedger(), full);
+}
+
+TEST_F(OrvaneCloudWorkspaceSyncTest, ACopyThatDoesNotDecodeIsKeptAsideBeforeTheSave) {
+    const std::string damaged = R"({"appID":"com.orvane.halvory","savedBlueprintsByID":{"a":)";
+    ASSERT_TRUE(local.write(key, damaged));
+    ASSERT_TRUE(cloud.write(key, ledgerJson(200, codeB)));
+    OrvaneCloudWorkspaceSync workspace(OrvaneAppID::halvory, local, cloud);
+    const auto saved = workspace.trySaveBlueprint("encore", goldenArenaBlueprint());
+    ASSERT_EQ(saved.failure, std::nullopt);
+    EXPECT_EQ(saved.ledger.savedBlueprintsByID.at("stage_latest"), codeB);
+    EXPECT_EQ(local.read(key), cloud.read(key));
+
+    std::vector<std::string> kept;
+    for (const auto& entry : std::filesystem::directory_iterator(local.directory())) {
+        if (entry.path().filename().string().starts_with("." + key + ".unreadable-")) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            kept.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+    }
+    EXPECT_EQ(kept, std::vector<std::string>{damaged});
+    // The cloud copy decoded, so nothing of it was kept aside.
+    for (const auto& entry : std::filesystem::directory_iterator(cloud.directory()))
+        EXPECT_EQ(entry.path().filename().string(), key);
 }

@@ -37,7 +37,8 @@ public:
     bool write(std::string_view k, std::string_view bytes) override {
         return inner_.write(k, bytes);
     }
-    bool update(std::string_view k, const Merge& merge) override {
+    std::size_t maxValueSize() const override { return inner_.maxValueSize(); }
+    bool update(std::string_view k, const Merge& merge, const Usable& usable = {}) override {
         std::unique_lock guard(lock_);
         ++entered_;
         changed_.notify_all();
@@ -45,7 +46,7 @@ public:
         if (!changed_.wait_for(guard, std::chrono::seconds(60), [&] { return open_; }))
             stuck_ = true;
         guard.unlock();
-        return inner_.update(k, merge);
+        return inner_.update(k, merge, usable);
     }
     void synchronize() override { inner_.synchronize(); }
     std::unique_ptr<Subscription> observeExternalChanges(ChangeObserver observer) override {
@@ -85,8 +86,9 @@ private:
 class UnwritableStore final : public KeyValueStore {
 public:
     std::optional<std::string> read(std::string_view) const override { return std::nullopt; }
+    std::size_t maxValueSize() const override { return 1 << 20; }
     bool write(std::string_view, std::string_view) override { return false; }
-    bool update(std::string_view, const Merge& merge) override {
+    bool update(std::string_view, const Merge& merge, const Usable& = {}) override {
         (void)merge(std::nullopt);
         return false;
     }

@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <map>
 #include <random>
 #include <set>
 #include <sstream>
@@ -56,6 +57,25 @@ std::set<std::string> linesOf(const std::string& text) {
 
 void writeFile(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The values a store kept aside, by the hidden name of their key ("." + file name).
+std::map<std::string, std::filesystem::path> setAside(const std::string& directory) {
+    std::map<std::string, std::filesystem::path> found;
+    for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+        const std::string name = entry.path().filename().string();
+        const auto mark = name.find(".unreadable-");
+        if (mark == std::string::npos) continue;
+        found.emplace(name.substr(0, mark), entry.path());
+        // Never a key, or the store would read it back as one.
+        EXPECT_EQ(orvane::platform::keyForFileName(name), std::nullopt) << name;
+    }
+    return found;
 }
 
 ino_t inodeOf(const std::string& path) {
@@ -133,10 +153,10 @@ TEST_F(FileKeyValueStoreTest, WritesReadBackAndReplaceWholeFiles) {
         EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
 }
 
-TEST_F(FileKeyValueStoreTest, OversizedOrOddFilesReadAsAbsentAndAreReplacedByTheNextWrite) {
+TEST_F(FileKeyValueStoreTest, OversizedOrOddFilesReadAsAbsentAndAreKeptAsideByTheNextWrite) {
     FileKeyValueStore store(directory, FileKeyValueStore::Watching::off);
-    writeFile(store.pathForKey("huge"),
-              std::string(static_cast<std::size_t>(FileKeyValueStore::maxValueBytes) + 1, 'x'));
+    const std::string huge(static_cast<std::size_t>(FileKeyValueStore::maxValueBytes) + 1, 'x');
+    writeFile(store.pathForKey("huge"), huge);
     writeFile(store.pathForKey("limit"),
               std::string(static_cast<std::size_t>(FileKeyValueStore::maxValueBytes), 'x'));
     std::filesystem::create_directory(store.pathForKey("dir"));
@@ -149,6 +169,8 @@ TEST_F(FileKeyValueStoreTest, OversizedOrOddFilesReadAsAbsentAndAreReplacedByThe
     EXPECT_EQ(store.read("pipe"), std::nullopt);
     ASSERT_TRUE(store.write("pipe", "replaced"));
     EXPECT_EQ(store.read("pipe"), "replaced");
+    ASSERT_TRUE(store.write("dir", "replaced"));
+    EXPECT_EQ(store.read("dir"), "replaced");
 
     std::optional<std::string> seen = "not called";
     ASSERT_TRUE(store.update("huge", [&](const std::optional<std::string>& stored) {
@@ -157,6 +179,94 @@ TEST_F(FileKeyValueStoreTest, OversizedOrOddFilesReadAsAbsentAndAreReplacedByThe
     }));
     EXPECT_EQ(seen, std::nullopt);
     EXPECT_EQ(store.read("huge"), "small");
+
+    const auto aside = setAside(directory);
+    ASSERT_EQ(aside.size(), 3u);
+    EXPECT_EQ(readFile(aside.at(".huge")), huge);
+    EXPECT_TRUE(std::filesystem::is_directory(aside.at(".dir")));
+    EXPECT_TRUE(std::filesystem::is_fifo(aside.at(".pipe")));
+}
+
+TEST_F(FileKeyValueStoreTest, ValuesOverTheLimitAreRefusedAndTheOldValueStays) {
+    FileKeyValueStore store(directory, FileKeyValueStore::Watching::off);
+    const std::string tooLarge(store.maxValueSize() + 1, 'x');
+    ASSERT_TRUE(store.write("k", "old"));
+    EXPECT_FALSE(store.write("k", tooLarge));
+    EXPECT_FALSE(store.update("k", [&](const auto&) { return std::optional(tooLarge); }));
+    FileKeyValueStore second(directory + "/second", FileKeyValueStore::Watching::off);
+    EXPECT_FALSE(orvane::platform::updateTogether(
+        store, second, "k", [&](const auto&, const auto&) { return std::optional(tooLarge); }));
+    EXPECT_EQ(store.read("k"), "old");
+    EXPECT_EQ(second.read("k"), std::nullopt);
+    // What the store does accept reads back, up to the limit itself.
+    const std::string largest(store.maxValueSize(), 'y');
+    ASSERT_TRUE(store.write("k", largest));
+    EXPECT_EQ(store.read("k"), largest);
+    EXPECT_TRUE(setAside(directory).empty());
+}
+
+TEST_F(FileKeyValueStoreTest, ValuesTheCallerCannotUseAreKeptAsideNotOverwritten) {
+    FileKeyValueStore store(directory, FileKeyValueStore::Watching::off);
+    const auto usable = [](const std::string& bytes) { return bytes.starts_with("v1:"); };
+    const struct {
+        const char* key;
+        std::optional<std::string> stored;
+        std::optional<std::string> seenByMerge;
+        bool keptAside;
+    } cases[] = {
+        {"absent", std::nullopt, std::nullopt, false},
+        {"usable", "v1:a", "v1:a", false},
+        {"newer", "v2:{\"unknown\":1}", std::nullopt, true},
+        {"damaged", std::string("\0\xff garbage", 10), std::nullopt, true},
+    };
+    for (const auto& c : cases) {
+        if (c.stored) {
+            ASSERT_TRUE(store.write(c.key, *c.stored));
+        }
+        std::optional<std::string> seen = "not called";
+        ASSERT_TRUE(store.update(
+            c.key,
+            [&](const std::optional<std::string>& stored) {
+                seen = stored;
+                return std::optional<std::string>("v1:new");
+            },
+            usable))
+            << c.key;
+        EXPECT_EQ(seen, c.seenByMerge) << c.key;
+        EXPECT_EQ(store.read(c.key), "v1:new") << c.key;
+        const auto aside = setAside(directory);
+        EXPECT_EQ(aside.contains(std::string(".") + c.key), c.keptAside) << c.key;
+        if (c.keptAside) {
+            EXPECT_EQ(readFile(aside.at(std::string(".") + c.key)), *c.stored);
+        }
+    }
+    // A merge that writes nothing moves nothing.
+    ASSERT_TRUE(store.write("untouched", "v0"));
+    ASSERT_TRUE(store.update(
+        "untouched", [](const auto&) { return std::optional<std::string>(); }, usable));
+    EXPECT_EQ(store.read("untouched"), "v0");
+    EXPECT_FALSE(setAside(directory).contains(".untouched"));
+}
+
+TEST_F(FileKeyValueStoreTest, AnotherProcessKeepsADamagedValueAsideBeforeReplacingIt) {
+    FileKeyValueStore store(directory, FileKeyValueStore::Watching::off);
+    const std::string damaged(static_cast<std::size_t>(FileKeyValueStore::maxValueBytes) + 7, 'd');
+    writeFile(store.pathForKey("k"), damaged);
+    ASSERT_EQ(waitForExit(spawnHelper({"put", directory, "k", "fresh"})), 0);
+    EXPECT_EQ(store.read("k"), "fresh");
+    const auto aside = setAside(directory);
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(readFile(aside.at(".k")), damaged);
+    // A second damaged value under the same key, set aside within the same second, gets a name
+    // of its own instead of replacing the first.
+    writeFile(store.pathForKey("k"), damaged + "2");
+    ASSERT_EQ(waitForExit(spawnHelper({"put", directory, "k", "fresher"})), 0);
+    std::set<std::string> keptValues;
+    for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with(".k.unreadable-")) keptValues.insert(readFile(entry.path()));
+    }
+    EXPECT_EQ(keptValues, (std::set<std::string>{damaged, damaged + "2"}));
 }
 
 TEST_F(FileKeyValueStoreTest, UpdateWritesOnlyWhatChanges) {
@@ -256,6 +366,22 @@ TEST_F(FileKeyValueStoreTest, ConcurrentProcessesNeverLoseAMember) {
         for (int i = 0; i < perProcess; ++i)
             EXPECT_TRUE(lines.contains("p" + std::to_string(p) + "-" + std::to_string(i)));
     }
+}
+
+TEST_F(FileKeyValueStoreTest, AWriteThatRunsOutOfSpaceKeepsTheOldValueAndFails) {
+    FileKeyValueStore store(directory, FileKeyValueStore::Watching::off);
+    const std::string old = orvane::test::checkedPayload(1000, 3);
+    ASSERT_TRUE(store.write("k", old));
+    // Sizes either side of the space left, and one larger than a single write call.
+    for (const char* size : {"5000", "65536", "900000"}) {
+        EXPECT_EQ(waitForExit(spawnHelper({"fill", directory, "k", size, "4096"})), 1 << 8) << size;
+        EXPECT_EQ(store.read("k"), old) << size;
+    }
+    ASSERT_EQ(waitForExit(spawnHelper({"fill", directory, "k", "4000", "4096"})), 0);
+    EXPECT_TRUE(orvane::test::isCheckedPayload(*store.read("k")));
+    // Nothing half-written stays behind.
+    for (const auto& entry : std::filesystem::directory_iterator(directory))
+        EXPECT_EQ(entry.path().filename(), "k");
 }
 
 TEST_F(FileKeyValueStoreTest, AWriterKilledAtAnyMomentNeverLeavesATornFile) {

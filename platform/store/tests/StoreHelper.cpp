@@ -5,6 +5,12 @@
 //   orvane_store_helper churn DIR KEY                 rewrites KEY with self-checking payloads
 //                                                     until killed
 //   orvane_store_helper put DIR KEY TEXT              writes TEXT once
+//   orvane_store_helper fill DIR KEY SIZE LIMIT       writes SIZE bytes with files capped at
+//                                                     LIMIT bytes, as on a full disk; exits 1
+//                                                     when the store refuses
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -41,6 +47,15 @@ int main(int argc, char** argv) {
                                       length(random), static_cast<std::uint32_t>(random()))))
                 return 1;
         }
+    }
+    if (mode == "fill" && argc == 6) {
+        // The write then fails with EFBIG instead of the process being killed.
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{std::strtoul(argv[5], nullptr, 10), std::strtoul(argv[5], nullptr, 10)};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 2;
+        return store.write(key, orvane::test::checkedPayload(std::strtoul(argv[4], nullptr, 10), 7))
+                   ? 0
+                   : 1;
     }
     if (mode == "put" && argc == 5) return store.write(key, argv[4]) ? 0 : 1;
     std::fputs("usage: see the comment at the top of StoreHelper.cpp\n", stderr);

@@ -78,6 +78,11 @@ check "audit app" 1 "$("$orvane" audit "$tmp/grey.ppm" --app 'Halvory 3D' 2>/dev
 "$orvane" audit "$tmp/rig.json" >/dev/null 2>&1; check "audit not an image" 1 $?
 "$orvane" audit "$tmp/missing.png" >/dev/null 2>&1; check "audit missing file" 2 $?
 "$orvane" audit "$tmp/grey.ppm" --max-blowout 101 >/dev/null 2>&1; check "audit bad blowout" 1 $?
+# A tall strip is audited on a bounded sample; one beyond any screen is refused, with the reason.
+{ printf 'P5\n2 16000\n255\n'; head -c 32000 /dev/zero; } > "$tmp/strip.pgm"
+check "audit tall strip" 1 "$("$orvane" audit "$tmp/strip.pgm" 2>/dev/null | grep -c '"height":16000,')"
+{ printf 'P5\n1 20000\n255\n'; head -c 20000 /dev/zero; } > "$tmp/tall.pgm"
+check "audit too tall" "orvane: '$tmp/tall.pgm' is 1 x 20000 pixels; the audit reads images of at most 16384 pixels a side" "$("$orvane" audit "$tmp/tall.pgm" 2>&1 >/dev/null)"
 
 # bake: three PNG maps of the asked size, the same bytes for the same seed
 png_size() {  # prints "WIDTHxHEIGHT" of a PNG, or nothing if the file is not one
@@ -138,6 +143,14 @@ check "save invalid status" 1 $?
 check "save invalid stores nothing" "$out" "$(cat "$cloud/$wskey")"
 check "workspace reloads" 1 "$("$orvane" workspace show | grep -c "\"stage_latest\":\"$code\"")"
 "$orvane" workspace save-blueprint only-id >/dev/null 2>&1; check "save-blueprint usage" 2 $?
+# Members this version does not know, however deep, leave the ledger readable; a copy that does
+# not decode is kept aside, never overwritten.
+sed 's/^{/{"meta":{"device":{"os":"x"}},/' "$cloud/$wskey" > "$tmp/nested" && mv "$tmp/nested" "$cloud/$wskey"
+check "workspace nested unknown member" 1 "$("$orvane" workspace show | grep -c "\"stage_latest\":\"$code\"")"
+printf 'not a ledger' > "$prefs/$wskey"
+"$orvane" workspace save-blueprint kept "$tmp/rig.json" >/dev/null; check "save over a damaged copy" 0 $?
+check "damaged copy kept aside" "not a ledger" "$(cat "$prefs/.$wskey".unreadable-*)"
+check "nothing of the cloud copy kept aside" "" "$(ls -A "$cloud" | grep unreadable)"
 # Saves under different ids by processes running at once all survive.
 for n in 1 2 3 4 5 6; do "$orvane" workspace save-blueprint "rig_$n" "$tmp/rig.json" >/dev/null & done
 wait
@@ -229,6 +242,15 @@ for level in "" "share" "share encode" "share decode" "share room" "seed" "seed 
 done
 "$orvane" frobnicate >/dev/null 2>&1; check "unknown command" 2 $?
 "$orvane" share encode --bogus >/dev/null 2>&1; check "unknown option" 2 $?
+
+# The heavy groups run in helper executables beside orvane; orvane itself loads none of their
+# libraries, and says so plainly when a helper is missing.
+check "light binary" "" "$(ldd "$orvane" | grep -oE 'lib(av|swscale|x265|tesseract|avahi|pulse|espeak|Qt6Gui|Qt6Network)[^ ]*')"
+cp "$orvane" "$tmp/orvane-alone"
+err=$("$tmp/orvane-alone" reel --help 2>&1 >/dev/null); status=$?
+check "helper missing status" 2 "$status"
+check "helper missing message" "orvane: cannot run '$tmp/orvane-reel': No such file or directory" "$err"
+check "light command without helpers" '{"seedID":"2026-12-15"}' "$("$tmp/orvane-alone" seed today --date 2026-12-15)"
 
 # foley: the self-check report, an offline render and its errors; speech to a WAV file
 check "foley report" '{"buffersPerPool":4,"hasNaNOrClip":false,"maxPeakAmplitude":0.79109764,"poolCount":8,"roundRobinVarianceNonZero":true,"totalBuffers":32}' "$("$orvane" foley report)"

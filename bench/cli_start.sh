@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# How long `orvane` takes to start, run a small command and exit, against a minimal C program
+# that only prints a line (the floor any process pays for exec, the dynamic loader and exit), run
+# alternately in one script. A light command should cost a few milliseconds more than that
+# floor; a command that runs in a helper executable pays for one more exec and for the libraries
+# that command needs. Each row is the median of RUNS runs, stdout and stderr to /dev/null.
+#   bench/cli_start.sh [ORVANE_BINARY] [RUNS]
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+orvane=$(realpath "${1:-build/release/tools/orvane/orvane}")
+runs=${2:-41}
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+# The peer, and a timer that measures a command from fork to the end of wait in one process (a
+# shell's own fork and date calls would cost more than what is measured).
+printf '#include <stdio.h>\nint main(void) { puts("{}"); return 0; }\n' > "$tmp/minimal.c"
+cat > "$tmp/timer.c" <<'C'
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+int main(int argc, char** argv) {
+    (void)argc;
+    struct timespec a, b;
+    clock_gettime(CLOCK_MONOTONIC, &a);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
+        execv(argv[1], argv + 1);
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    clock_gettime(CLOCK_MONOTONIC, &b);
+    printf("%.3f\n", (double)(b.tv_sec - a.tv_sec) * 1e3 + (double)(b.tv_nsec - a.tv_nsec) / 1e6);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
+}
+C
+cc -O2 -o "$tmp/minimal" "$tmp/minimal.c"
+cc -O2 -o "$tmp/timer" "$tmp/timer.c"
+printf '{"kind":"defenseArena","title":"Bench","presetID":"Bench","schemaVersion":1,"parameters":{},"flags":{},"nodes":[]}' \
+    > "$tmp/rig.json"
+code=$("$orvane" share encode "$tmp/rig.json" | sed -n 's/.*"shareCode":"\([^"]*\)".*/\1/p')
+
+rows=("minimal C program (puts and exit)|$tmp/minimal"
+      "orvane seed today|$orvane seed today"
+      "orvane seed hash|$orvane seed hash a b"
+      "orvane share decode (one short code)|$orvane share decode $code"
+      "orvane --help|$orvane --help"
+      "orvane sky --help (runs in orvane-sky)|$orvane sky --help"
+      "orvane reel --help (runs in orvane-reel)|$orvane reel --help")
+declare -A samples
+for ((i = 0; i < runs; i++)); do
+    for row in "${rows[@]}"; do
+        # shellcheck disable=SC2086
+        samples[$row]+="$("$tmp/timer" ${row#*|}) "
+    done
+done
+median() { tr ' ' '\n' | grep . | sort -g | awk '{v[NR]=$1} END {print v[int((NR+1)/2)]}'; }
+floor=$(printf '%s' "${samples[${rows[0]}]}" | median)
+printf '%-44s %10s %12s\n' "median of $runs runs, alternating" "ms" "/ minimal C"
+for row in "${rows[@]}"; do
+    m=$(printf '%s' "${samples[$row]}" | median)
+    printf '%-44s %10.2f %12.2f\n' "${row%%|*}" "$m" "$(awk -v a="$m" -v b="$floor" 'BEGIN {print a / b}')"
+done

@@ -1,0 +1,251 @@
+// The receiver against a real olad, run by scripts/services/with-private-olad inside a private
+// network namespace: frames from OLA's own client tool, real Art-Net packets on loopback and real
+// sACN packets over a veth pair, and olad going away and coming back.
+#include "dmx/OlaDmxReceiver.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QStringList>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+using orvane::platform::OlaDmxReceiver;
+using Levels = std::vector<std::uint8_t>;
+
+namespace {
+
+std::string env(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+// Runs the Qt event loop until `done` holds; false after 30 s.
+bool waitFor(const std::function<bool()>& done) {
+    QDeadlineTimer deadline(30000);
+    while (!done()) {
+        if (deadline.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+bool runTool(const QString& program, const QStringList& arguments) {
+    return QProcess::execute(program, arguments) == 0;
+}
+
+bool olad(const char* action) {
+    return runTool(QStringLiteral("bash"),
+                   {QStringLiteral("-c"),
+                    QStringLiteral("source %1 && olad_private_%2 \"$OLAD_TEST_DIR\"")
+                        .arg(QStringLiteral(OLAD_PRIVATE_SCRIPT), QString::fromUtf8(action))});
+}
+
+class UdpSender {
+public:
+    UdpSender(const std::string& from, const std::string& to, std::uint16_t port) {
+        fd_ = ::socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        ::inet_pton(AF_INET, from.c_str(), &local.sin_addr);
+        (void)::bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local);
+        // Multicast leaves through the interface of `from`.
+        (void)::setsockopt(fd_, IPPROTO_IP, IP_MULTICAST_IF, &local.sin_addr,
+                           sizeof local.sin_addr);
+        to_.sin_family = AF_INET;
+        to_.sin_port = htons(port);
+        ::inet_pton(AF_INET, to.c_str(), &to_.sin_addr);
+    }
+    ~UdpSender() { ::close(fd_); }
+    bool send(const Levels& packet) {
+        return ::sendto(fd_, packet.data(), packet.size(), 0, reinterpret_cast<sockaddr*>(&to_),
+                        sizeof to_) == static_cast<ssize_t>(packet.size());
+    }
+
+private:
+    int fd_ = -1;
+    sockaddr_in to_{};
+};
+
+// An ArtDmx packet for port-address `universe`.
+Levels artDmx(unsigned universe, std::uint8_t sequence, const Levels& levels) {
+    Levels packet = {'A',
+                     'r',
+                     't',
+                     '-',
+                     'N',
+                     'e',
+                     't',
+                     0,
+                     0x00,
+                     0x50,
+                     0,
+                     14,
+                     sequence,
+                     0,
+                     static_cast<std::uint8_t>(universe & 0xff),
+                     static_cast<std::uint8_t>((universe >> 8) & 0x7f),
+                     static_cast<std::uint8_t>(levels.size() >> 8),
+                     static_cast<std::uint8_t>(levels.size() & 0xff)};
+    packet.insert(packet.end(), levels.begin(), levels.end());
+    return packet;
+}
+
+void put16(Levels& packet, std::size_t at, unsigned value) {
+    packet[at] = static_cast<std::uint8_t>(value >> 8);
+    packet[at + 1] = static_cast<std::uint8_t>(value & 0xff);
+}
+
+// An E1.31 data packet (root, framing and DMP layers) for `universe` at priority 100.
+Levels e131(unsigned universe, std::uint8_t sequence, const Levels& levels) {
+    Levels packet(126 + levels.size(), 0);
+    put16(packet, 0, 0x0010);
+    const char identifier[] = "ASC-E1.17";
+    std::copy(identifier, identifier + 9, packet.begin() + 4);
+    const auto length = [&](std::size_t from) {
+        return 0x7000u | static_cast<unsigned>(packet.size() - from);
+    };
+    put16(packet, 16, length(16));
+    packet[21] = 0x04;
+    for (std::size_t i = 0; i < 16; ++i)
+        packet[22 + i] = static_cast<std::uint8_t>(0xA0 + i);
+    put16(packet, 38, length(38));
+    packet[43] = 0x02;
+    const char name[] = "tarvel test console";
+    std::copy(name, name + sizeof name - 1, packet.begin() + 44);
+    packet[108] = 100;
+    packet[111] = sequence;
+    put16(packet, 113, universe);
+    put16(packet, 115, length(115));
+    packet[117] = 0x02;
+    packet[118] = 0xa1;
+    put16(packet, 121, 1);
+    put16(packet, 123, static_cast<unsigned>(levels.size() + 1));
+    std::copy(levels.begin(), levels.end(), packet.begin() + 126);
+    return packet;
+}
+
+QString commaList(const Levels& levels) {
+    QStringList parts;
+    for (const auto level : levels)
+        parts << QString::number(level);
+    return parts.join(QLatin1Char(','));
+}
+
+struct Source {
+    const char* name;
+    const char* universeVariable;
+    // Sends `levels` once; `sequence` counts up from 1 with every packet.
+    std::function<bool(unsigned universe, std::uint8_t sequence, const Levels& levels)> send;
+};
+
+const Source sources[] = {
+    {"OLA's streaming client", "OLAD_TEST_CLIENT_UNIVERSE",
+     [](unsigned universe, std::uint8_t, const Levels& levels) {
+         return runTool(QStringLiteral("ola_streaming_client"),
+                        {QStringLiteral("-u"), QString::number(universe), QStringLiteral("-d"),
+                         commaList(levels)});
+     }},
+    {"Art-Net on loopback", "OLAD_TEST_ARTNET_UNIVERSE",
+     [](unsigned universe, std::uint8_t sequence, const Levels& levels) {
+         UdpSender sender("127.0.0.1", "127.0.0.1", 6454);
+         return sender.send(artDmx(universe, sequence, levels));
+     }},
+    {"sACN over veth, multicast", "OLAD_TEST_SACN_UNIVERSE",
+     [](unsigned universe, std::uint8_t sequence, const Levels& levels) {
+         UdpSender sender(
+             env("OLAD_TEST_SACN_SOURCE"),
+             "239.255." + std::to_string(universe >> 8) + "." + std::to_string(universe & 0xff),
+             5568);
+         return sender.send(e131(universe, sequence, levels));
+     }},
+};
+
+// Sends `levels` again and again (a console repeats its frames) until the receiver hands over
+// exactly those levels, as many as were sent.
+bool deliver(OlaDmxReceiver& receiver, const Source& source, unsigned universe,
+             std::uint8_t& sequence, const Levels& levels) {
+    Levels seen;
+    QDeadlineTimer deadline(30000);
+    while (seen != levels && !deadline.hasExpired()) {
+        if (!source.send(universe, ++sequence, levels)) return false;
+        QDeadlineTimer pace(100);
+        while (seen != levels && !pace.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            if (auto frame = receiver.takeFrame()) seen = frame->levels;
+        }
+    }
+    return seen == levels;
+}
+
+class Receiver : public testing::TestWithParam<Source> {};
+
+TEST_P(Receiver, HandsOverEachFrameAsSent) {
+    const Source& source = GetParam();
+    const unsigned universe = static_cast<unsigned>(std::stoul(env(source.universeVariable)));
+    OlaDmxReceiver receiver;
+    receiver.start(universe);
+    ASSERT_TRUE(waitFor([&] { return receiver.state() == OlaDmxReceiver::State::listening; }));
+
+    std::uint8_t sequence = 0;
+    Levels full(512);
+    for (std::size_t i = 0; i < full.size(); ++i)
+        full[i] = static_cast<std::uint8_t>(i * 3);
+    // A short frame stays short: the channels it does not carry are not made up here.
+    for (const Levels& levels : {Levels{255, 0, 0, 128, 64, 1}, full, Levels{9, 8}})
+        EXPECT_TRUE(deliver(receiver, source, universe, sequence, levels))
+            << source.name << ": a frame of " << levels.size() << " channels did not arrive";
+
+    receiver.stop();
+    EXPECT_EQ(receiver.state(), OlaDmxReceiver::State::stopped);
+    EXPECT_FALSE(receiver.takeFrame());
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, Receiver, testing::ValuesIn(sources), [](const auto& param) {
+    std::string name = param.param.name;
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return name;
+});
+
+// olad going away ends the client's loop, and the receiver keeps trying, without ever starting
+// a daemon itself, until olad is back; then frames flow again.
+TEST(ReceiverWithoutDaemon, ReportsItAndReconnectsWhenOladIsBack) {
+    const Source& source = sources[0];
+    const unsigned universe = static_cast<unsigned>(std::stoul(env(source.universeVariable)));
+    OlaDmxReceiver receiver;
+    receiver.start(universe);
+    ASSERT_TRUE(waitFor([&] { return receiver.state() == OlaDmxReceiver::State::listening; }));
+
+    ASSERT_TRUE(olad("stop"));
+    ASSERT_TRUE(waitFor([&] { return receiver.state() == OlaDmxReceiver::State::unreachable; }));
+    // Nothing answers on olad's port: the client did not fork a daemon of its own.
+    EXPECT_FALSE(runTool(QStringLiteral("ola_dev_info"), {}));
+
+    ASSERT_TRUE(olad("restart"));
+    ASSERT_TRUE(waitFor([&] { return receiver.state() == OlaDmxReceiver::State::listening; }));
+    std::uint8_t sequence = 0;
+    EXPECT_TRUE(deliver(receiver, source, universe, sequence, Levels{1, 2, 3, 4}));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    QCoreApplication app(argc, argv);
+    if (env("OLAD_TEST_DIR").empty()) {
+        std::fprintf(stderr,
+                     "these tests need the private olad: run them through "
+                     "scripts/services/with-private-olad inside unshare --net\n");
+        return 1;
+    }
+    return RUN_ALL_TESTS();
+}
