@@ -389,20 +389,32 @@ TEST_F(FileKeyValueStoreTest, AWriterKilledAtAnyMomentNeverLeavesATornFile) {
     FileKeyValueStore store(directory, FileKeyValueStore::Watching::off);
     std::mt19937 random(12345);
     std::uniform_int_distribution<int> microseconds(0, 60'000);
-    int killedWithAFile = 0;
+    // Every write replaces the file with a new one, so a new inode means the writer has written.
+    const std::string path = directory + "/" + orvane::platform::fileNameForKey("payload");
+    const auto inode = [&] {
+        struct stat status {};
+        return ::stat(path.c_str(), &status) == 0 ? status.st_ino : ino_t{0};
+    };
     for (int round = 0; round < 50; ++round) {
+        const ino_t before = inode();
         const pid_t pid = spawnHelper({"churn", directory, "payload"});
         ASSERT_GT(pid, 0);
-        std::this_thread::sleep_for(std::chrono::microseconds(microseconds(random)));
+        // The kill lands at a random moment of a writer that is writing, however slowly the
+        // machine started it.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (inode() == before && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        const bool wrote = inode() != before;
+        if (wrote) std::this_thread::sleep_for(std::chrono::microseconds(microseconds(random)));
         ::kill(pid, SIGKILL);
         const int status = waitForExit(pid);
+        ASSERT_TRUE(wrote) << "the writer wrote nothing in a minute, round " << round;
         ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself: " << status;
+        // It has written at least once, so a whole payload is there, whenever it was killed.
         const auto bytes = store.read("payload");
-        if (!bytes) continue;
-        ++killedWithAFile;
+        ASSERT_TRUE(bytes) << "round " << round;
         ASSERT_TRUE(orvane::test::isCheckedPayload(*bytes)) << "round " << round;
     }
-    EXPECT_GT(killedWithAFile, 0);
     // The next writer reuses what a killed one left behind.
     ASSERT_TRUE(store.write("payload", orvane::test::checkedPayload(10, 1)));
     EXPECT_TRUE(orvane::test::isCheckedPayload(*store.read("payload")));
