@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 
 namespace orvane::cli {
 namespace {
@@ -120,8 +119,11 @@ std::optional<std::string> readInput(std::optional<std::string_view> path) {
         fail(exitUsage, "'" + std::string(*path) + "' is not a regular file of at most 64 MiB");
         return std::nullopt;
     }
+    // One read into memory sized once: the file is read as it stands, even if it changed size.
     file.seekg(0);
-    data.assign(std::istreambuf_iterator<char>(file), {});
+    data.resize(static_cast<std::size_t>(size));
+    file.read(data.data(), size);
+    data.resize(static_cast<std::size_t>(file.gcount()));
     return data;
 }
 
