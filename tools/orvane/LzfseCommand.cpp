@@ -49,10 +49,9 @@ int transform(std::span<const std::string_view> args) {
     const auto parsed = parseArguments(args, {}, 2, error);
     if (!parsed) return fail(exitUsage, error);
     if (parsed->positionals.size() != 2) return fail(exitUsage, "needs IN and OUT");
-    const auto input = readInput(parsed->positionals[0]);
+    const auto input = InputBytes::open(parsed->positionals[0]);
     if (!input) return exitUsage;
-    const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(input->data()),
-                                              input->size());
+    const auto bytes = input->bytes();
     std::size_t outputBytes = 0;
     if constexpr (compress) {
         const auto output = detail::lzfseCompress(bytes);
