@@ -1,5 +1,8 @@
 #include "CommandLine.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,7 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <iterator>
+#include <utility>
 
 namespace orvane::cli {
 namespace {
@@ -120,9 +123,49 @@ std::optional<std::string> readInput(std::optional<std::string_view> path) {
         fail(exitUsage, "'" + std::string(*path) + "' is not a regular file of at most 64 MiB");
         return std::nullopt;
     }
+    // One read into memory sized once: the file is read as it stands, even if it changed size.
     file.seekg(0);
-    data.assign(std::istreambuf_iterator<char>(file), {});
+    data.resize(static_cast<std::size_t>(size));
+    file.read(data.data(), size);
+    data.resize(static_cast<std::size_t>(file.gcount()));
     return data;
+}
+
+std::optional<InputBytes> InputBytes::open(std::string_view path) {
+    InputBytes input;
+    if (path != "-") {
+        const int fd = ::open(std::string(path).c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat info {};
+        if (fd >= 0 && fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0 &&
+            static_cast<std::size_t>(info.st_size) <= maxInputBytes) {
+            const auto size = static_cast<std::size_t>(info.st_size);
+            void* const mapped = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+            if (mapped != MAP_FAILED) {
+                input.mapped_ = mapped;
+                input.bytes_ = {static_cast<const std::uint8_t*>(mapped), size};
+            }
+        }
+        if (fd >= 0) close(fd);
+        if (input.mapped_) return input;
+    }
+    auto read = readInput(path);
+    if (!read) return std::nullopt;
+    input.read_ = std::move(*read);
+    input.bytes_ = {reinterpret_cast<const std::uint8_t*>(input.read_.data()), input.read_.size()};
+    return input;
+}
+
+InputBytes::InputBytes(InputBytes&& other) noexcept
+    : read_(std::move(other.read_)),
+      mapped_(std::exchange(other.mapped_, nullptr)),
+      bytes_(mapped_
+                 ? other.bytes_
+                 : std::span{reinterpret_cast<const std::uint8_t*>(read_.data()), read_.size()}) {
+    other.bytes_ = {};
+}
+
+InputBytes::~InputBytes() {
+    if (mapped_) munmap(mapped_, bytes_.size());
 }
 
 void printJson(const detail::CanonicalJson& value) {

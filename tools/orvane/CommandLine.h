@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <span>
@@ -39,6 +40,26 @@ struct Command {
 // Reads the whole of FILE, or standard input for "-" or an absent path. Inputs larger than
 // 64 MiB are refused. On failure prints a message to stderr and gives nullopt.
 [[nodiscard]] std::optional<std::string> readInput(std::optional<std::string_view> path);
+
+// The bytes of an input as readInput takes them, for a command whose input may be large: a
+// regular file is mapped into memory, not copied; anything else is read by readInput, which also
+// reports every failure. The bytes stay valid while the object lives.
+class InputBytes final {
+public:
+    [[nodiscard]] static std::optional<InputBytes> open(std::string_view path);
+    InputBytes(InputBytes&& other) noexcept;
+    InputBytes& operator=(InputBytes&&) = delete;
+    ~InputBytes();
+
+    [[nodiscard]] std::span<const std::uint8_t> bytes() const { return bytes_; }
+
+private:
+    InputBytes() = default;
+
+    std::string read_;
+    void* mapped_ = nullptr;
+    std::span<const std::uint8_t> bytes_;
+};
 
 // Writes `value` as canonical JSON and a line feed to stdout.
 void printJson(const detail::CanonicalJson& value);

@@ -22,4 +22,14 @@ namespace orvane::detail {
 [[nodiscard]] std::optional<std::vector<std::uint8_t>> lzfseDecompress(
     std::span<const std::uint8_t> stream, std::size_t maxOutputBytes);
 
+// The two steps of lzfseDecompress, for a caller that provides the output memory itself (for
+// example memory that is not zero-filled first). lzfseDecodedSize walks the block headers alone:
+// the size they declare in all, or nullopt when the blocks do not lead exactly to the end
+// marker or declare more than `maxOutputBytes`. lzfseDecompressInto then decodes into `out`,
+// which must be of that size; false for a malformed stream, with `out` holding unspecified bytes.
+[[nodiscard]] std::optional<std::size_t> lzfseDecodedSize(std::span<const std::uint8_t> stream,
+                                                          std::size_t maxOutputBytes);
+[[nodiscard]] bool lzfseDecompressInto(std::span<const std::uint8_t> stream,
+                                       std::span<std::uint8_t> out);
+
 }  // namespace orvane::detail

@@ -176,11 +176,11 @@ struct ValueDecoder {
 
 class LzfseBlockDecoder {
 public:
-    // Decodes the block whose header is `h` and whose two payloads follow it in `block`, appending
-    // exactly h.rawBytes bytes to `out`. `previousDistance` carries the distance that a D of 0
-    // repeats.
+    // Decodes the block whose header is `h` and whose two payloads follow it in `block` into
+    // exactly h.rawBytes bytes of `out` from `pos` on, which the caller has checked fit.
+    // `previousDistance` carries the distance that a D of 0 repeats.
     bool decode(const BlockHeader& h, std::span<const std::uint8_t> block,
-                std::vector<std::uint8_t>& out, std::uint32_t& previousDistance) {
+                std::span<std::uint8_t> out, std::size_t pos, std::uint32_t& previousDistance) {
         const std::size_t payloadBytes =
             std::size_t{h.literalPayloadBytes} + std::size_t{h.lmdPayloadBytes};
         if (payloadBytes > block.size() - h.headerBytes) return false;
@@ -188,7 +188,7 @@ public:
         const auto lmdPayload =
             block.subspan(h.headerBytes + h.literalPayloadBytes, h.lmdPayloadBytes);
         return decodeLiterals(h, literalPayload) &&
-               decodeMatches(h, lmdPayload, out, previousDistance);
+               decodeMatches(h, lmdPayload, out, pos, previousDistance);
     }
 
 private:
@@ -214,7 +214,8 @@ private:
     }
 
     bool decodeMatches(const BlockHeader& h, std::span<const std::uint8_t> payload,
-                       std::vector<std::uint8_t>& out, std::uint32_t& previousDistance) {
+                       std::span<std::uint8_t> out, std::size_t pos,
+                       std::uint32_t& previousDistance) {
         if (h.matches > 0) {
             if (!frequenciesFillStates(h.lFreq, lStates) ||
                 !frequenciesFillStates(h.mFreq, mStates) ||
@@ -229,10 +230,9 @@ private:
         ValueDecoder m{mTable_, h.mState};
         ValueDecoder d{dTable_, h.dState};
         BackwardBitReader in(payload, h.lmdBits);
-        // The block is sized once and filled through a pointer; `pos` is how far it is written.
-        std::size_t pos = out.size();
+        // `pos` is how far the output is written; bytes past the block belong to later blocks,
+        // so a copy may spill into them before they are written.
         const std::size_t blockEnd = pos + h.rawBytes;
-        out.resize(blockEnd);
         std::uint8_t* const base = out.data();
         std::size_t literal = 0;
         for (std::uint32_t i = 0; i < h.matches; ++i) {
@@ -252,9 +252,9 @@ private:
             if (previousDistance == 0 || previousDistance > pos) return false;
             std::uint8_t* dst = base + pos;
             const std::uint8_t* src = dst - previousDistance;
-            if (previousDistance >= 8 && blockEnd - pos - matchLength >= 8) {
+            if (previousDistance >= 8 && out.size() - pos - matchLength >= 8) {
                 // Eight bytes at a time: each word's source lies wholly before its destination,
-                // and the up to seven bytes written past the match are inside the block and are
+                // and the up to seven bytes written past the match are inside the output and are
                 // overwritten by what follows.
                 for (std::size_t done = 0; done < matchLength; done += 8)
                     std::memcpy(dst + done, src + done, 8);
@@ -280,51 +280,89 @@ private:
     std::array<ValueDecoderEntry, dStates> dTable_{};
 };
 
+// Where a block ends and how many bytes it decodes to, from the fixed part of its header.
+struct BlockExtent {
+    std::uint32_t magic = 0;
+    std::size_t rawBytes = 0;
+    std::size_t streamBytes = 0;  // the header and payloads
+};
+
+std::optional<BlockExtent> extentOf(std::span<const std::uint8_t> block) {
+    if (block.size() < 4) return std::nullopt;
+    BlockExtent e{load32(block.data())};
+    if (e.magic == magicEnd) return e.streamBytes = 4, e;
+    if (block.size() < 8) return std::nullopt;
+    e.rawBytes = load32(block.data() + 4);
+    if (e.magic == magicRaw) {
+        e.streamBytes = 8 + e.rawBytes;
+    } else if (e.magic == magicLzvn) {
+        if (block.size() < 12) return std::nullopt;
+        e.streamBytes = 12 + std::size_t{load32(block.data() + 8)};
+    } else if (e.magic == magicV2) {
+        if (block.size() < v2FixedHeaderBytes) return std::nullopt;
+        e.streamBytes = (load64(block.data() + 24) & 0xFFFFFFFF) +
+                        ((load64(block.data() + 8) >> 20) & 0xFFFFF) +
+                        ((load64(block.data() + 16) >> 40) & 0xFFFFF);
+    } else if (e.magic == magicV1) {
+        if (block.size() < v1HeaderBytes) return std::nullopt;
+        e.streamBytes = v1HeaderBytes + std::size_t{load32(block.data() + 8)};
+    } else {
+        return std::nullopt;
+    }
+    if (e.streamBytes > block.size()) return std::nullopt;
+    return e;
+}
+
 }  // namespace
+
+std::optional<std::size_t> lzfseDecodedSize(std::span<const std::uint8_t> stream,
+                                            std::size_t maxOutputBytes) {
+    std::size_t total = 0;
+    for (std::size_t p = 0;;) {
+        const auto e = extentOf(stream.subspan(p));
+        if (!e) return std::nullopt;
+        p += e->streamBytes;
+        if (e->magic == magicEnd) return p == stream.size() ? std::optional{total} : std::nullopt;
+        if (e->rawBytes > maxOutputBytes - total) return std::nullopt;
+        total += e->rawBytes;
+    }
+}
+
+bool lzfseDecompressInto(std::span<const std::uint8_t> stream, std::span<std::uint8_t> out) {
+    std::uint32_t previousDistance = 0;
+    LzfseBlockDecoder blockDecoder;
+    std::size_t pos = 0;
+    for (std::size_t p = 0;;) {
+        const auto block = stream.subspan(p);
+        const auto e = extentOf(block);
+        if (!e) return false;
+        if (e->magic == magicEnd) return p + 4 == stream.size() && pos == out.size();
+        if (e->rawBytes > out.size() - pos) return false;
+        if (e->magic == magicRaw) {
+            if (e->rawBytes > 0) std::memcpy(out.data() + pos, block.data() + 8, e->rawBytes);
+        } else if (e->magic == magicLzvn) {
+            if (!lzfse::lzvnDecode(block.subspan(12, e->streamBytes - 12),
+                                   out.first(pos + e->rawBytes), pos)) {
+                return false;
+            }
+        } else {
+            const auto header = e->magic == magicV2 ? readV2Header(block) : readV1Header(block);
+            if (!header || !blockDecoder.decode(*header, block, out, pos, previousDistance)) {
+                return false;
+            }
+        }
+        pos += e->rawBytes;
+        p += e->streamBytes;
+    }
+}
 
 std::optional<std::vector<std::uint8_t>> lzfseDecompress(std::span<const std::uint8_t> stream,
                                                          std::size_t maxOutputBytes) {
-    std::vector<std::uint8_t> out;
-    std::uint32_t previousDistance = 0;
-    LzfseBlockDecoder blockDecoder;
-    std::size_t p = 0;
-    while (true) {
-        const auto block = stream.subspan(p);
-        if (block.size() < 4) return std::nullopt;
-        const std::uint32_t magic = load32(block.data());
-        if (magic == magicEnd) {
-            if (block.size() != 4) return std::nullopt;
-            return out;
-        }
-        if (block.size() < 8) return std::nullopt;
-        const std::uint32_t rawBytes = load32(block.data() + 4);
-        if (rawBytes > maxOutputBytes - out.size()) return std::nullopt;
-        // Grow geometrically: a stream of many tiny blocks must not reallocate for each one.
-        if (const std::size_t needed = out.size() + rawBytes; needed > out.capacity()) {
-            out.reserve(std::min(std::max(needed, 2 * out.capacity()), maxOutputBytes));
-        }
-        if (magic == magicRaw) {
-            if (rawBytes > block.size() - 8) return std::nullopt;
-            out.insert(out.end(), block.begin() + 8, block.begin() + 8 + rawBytes);
-            p += 8 + std::size_t{rawBytes};
-        } else if (magic == magicLzvn) {
-            if (block.size() < 12) return std::nullopt;
-            const std::uint32_t payloadBytes = load32(block.data() + 8);
-            if (payloadBytes > block.size() - 12) return std::nullopt;
-            if (!lzfse::lzvnDecode(block.subspan(12, payloadBytes), out, out.size() + rawBytes)) {
-                return std::nullopt;
-            }
-            p += 12 + std::size_t{payloadBytes};
-        } else if (magic == magicV1 || magic == magicV2) {
-            const auto header = magic == magicV2 ? readV2Header(block) : readV1Header(block);
-            if (!header || !blockDecoder.decode(*header, block, out, previousDistance)) {
-                return std::nullopt;
-            }
-            p += header->headerBytes + header->literalPayloadBytes + header->lmdPayloadBytes;
-        } else {
-            return std::nullopt;
-        }
-    }
+    const auto size = lzfseDecodedSize(stream, maxOutputBytes);
+    if (!size) return std::nullopt;
+    std::vector<std::uint8_t> out(*size);
+    if (!lzfseDecompressInto(stream, out)) return std::nullopt;
+    return out;
 }
 
 }  // namespace orvane::detail

@@ -117,18 +117,47 @@ private:
     std::size_t inserted_ = 0;
 };
 
-template <std::size_t N>
-int symbolFor(std::uint32_t value, const std::array<std::int32_t, N>& base) {
-    const auto it = std::upper_bound(base.begin(), base.end(), static_cast<std::int32_t>(value));
-    return static_cast<int>(it - base.begin()) - 1;
+// The symbol of every L or M value: the last whose base is at most the value. Looked up rather
+// than searched, since each entry of a block needs three symbols twice.
+template <std::size_t N, std::uint32_t maxValue>
+constexpr std::array<std::uint8_t, maxValue + 1> symbolTable(
+    const std::array<std::int32_t, N>& base) {
+    std::array<std::uint8_t, maxValue + 1> table{};
+    std::size_t symbol = 0;
+    for (std::size_t v = 0; v <= maxValue; ++v) {
+        while (symbol + 1 < N && static_cast<std::size_t>(base[symbol + 1]) <= v)
+            ++symbol;
+        table[v] = static_cast<std::uint8_t>(symbol);
+    }
+    return table;
 }
 
+constexpr auto lSymbolOf = symbolTable<lSymbols, maxLValue>(lBaseValue);
+constexpr auto mSymbolOf = symbolTable<mSymbols, maxMValue>(mBaseValue);
+
+// D bases come four to each extra-bit count e >= 1: symbol 4e + k starts at 2^(e+2) - 4 + k 2^e.
+std::size_t dSymbolOf(std::uint32_t d) {
+    if (d < 4) return d;
+    const int e = static_cast<int>(std::bit_width(d + 4)) - 3;
+    return static_cast<std::size_t>(4 * e) + ((d + 4 - (1u << (e + 2))) >> e);
+}
+
+struct LSymbol {
+    static std::size_t of(std::uint32_t v) { return lSymbolOf[v]; }
+};
+struct MSymbol {
+    static std::size_t of(std::uint32_t v) { return mSymbolOf[v]; }
+};
+struct DSymbol {
+    static std::size_t of(std::uint32_t v) { return dSymbolOf(v); }
+};
+
 // Codes a value as its symbol's FSE step with the extra bits below the state bits.
-template <std::size_t N>
+template <typename Symbol, std::size_t N>
 void encodeValue(std::uint32_t value, int& state, const std::array<std::int32_t, N>& base,
                  const std::array<std::uint8_t, N>& extraBits, std::span<const EncoderEntry> table,
                  ForwardBitWriter& out) {
-    const auto symbol = static_cast<std::size_t>(symbolFor(value, base));
+    const std::size_t symbol = Symbol::of(value);
     out.push(value - static_cast<std::uint32_t>(base[symbol]), extraBits[symbol]);
     encodeSymbol(state, table[symbol], out);
 }
@@ -244,9 +273,9 @@ private:
         std::array<std::uint32_t, mSymbols> mCounts{};
         std::array<std::uint32_t, dSymbols> dCounts{};
         for (std::size_t i = 0; i < lmds_.size(); ++i) {
-            ++lCounts[static_cast<std::size_t>(symbolFor(lmds_[i].l, lBaseValue))];
-            ++mCounts[static_cast<std::size_t>(symbolFor(lmds_[i].m, mBaseValue))];
-            ++dCounts[static_cast<std::size_t>(symbolFor(d[i], dBaseValue))];
+            ++lCounts[LSymbol::of(lmds_[i].l)];
+            ++mCounts[MSymbol::of(lmds_[i].m)];
+            ++dCounts[DSymbol::of(d[i])];
         }
         std::array<std::uint16_t, literalSymbols> literalFreq{};
         std::array<std::uint16_t, lSymbols> lFreq{};
@@ -283,9 +312,9 @@ private:
         int mState = 0;
         int dState = 0;
         for (std::size_t i = lmds_.size(); i-- > 0;) {
-            encodeValue(d[i], dState, dBaseValue, dExtraBits, dTable, lmdBitsOut);
-            encodeValue(lmds_[i].m, mState, mBaseValue, mExtraBits, mTable, lmdBitsOut);
-            encodeValue(lmds_[i].l, lState, lBaseValue, lExtraBits, lTable, lmdBitsOut);
+            encodeValue<DSymbol>(d[i], dState, dBaseValue, dExtraBits, dTable, lmdBitsOut);
+            encodeValue<MSymbol>(lmds_[i].m, mState, mBaseValue, mExtraBits, mTable, lmdBitsOut);
+            encodeValue<LSymbol>(lmds_[i].l, lState, lBaseValue, lExtraBits, lTable, lmdBitsOut);
         }
         const int lmdBits = lmdBitsOut.finish();
 

@@ -4,6 +4,8 @@
 #include <span>
 #include <vector>
 
+#include "reel/lzfse/LzfseFormat.h"
+
 // Finite-state entropy coding as LZFSE uses it, and the two bit streams around it.
 //
 // A table of N states (a power of two) is built from normalised frequencies f[s] that sum to N:
@@ -76,6 +78,16 @@ public:
 
 private:
     void refill() {
+        if (next_ - begin_ >= 8) {
+            // Whole bytes up to 63 bits in one load: the byte just before `next_` is the most
+            // recent, so it goes highest, as the little-endian word's top byte already is.
+            const int bytes = (63 - available_) / 8;
+            next_ -= bytes;
+            const std::uint64_t word = load64(next_ + bytes - 8);
+            accumulator_ = accumulator_ << (8 * bytes) | word >> (64 - 8 * bytes);
+            available_ += 8 * bytes;
+            return;
+        }
         while (available_ <= 56 && next_ > begin_) {
             accumulator_ = accumulator_ << 8 | *--next_;
             available_ += 8;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "reel/lzfse/LzfseFormat.h"
 
@@ -137,9 +138,11 @@ std::uint32_t hash4(const std::uint8_t* p) {
 
 }  // namespace
 
-bool lzvnDecode(std::span<const std::uint8_t> payload, std::vector<std::uint8_t>& out,
-                std::size_t blockEnd) {
+bool lzvnDecode(std::span<const std::uint8_t> payload, std::span<std::uint8_t> out,
+                std::size_t pos) {
     const std::uint8_t* src = payload.data();
+    std::uint8_t* const dst = out.data();
+    const std::size_t blockEnd = out.size();
     const std::size_t n = payload.size();
     std::size_t p = 0;
     std::size_t distance = 0;
@@ -189,21 +192,19 @@ bool lzvnDecode(std::span<const std::uint8_t> payload, std::vector<std::uint8_t>
                 literals = src[p + 1] + 16u;
                 break;
             case Op::nop: break;
-            case Op::endOfStream: return out.size() == blockEnd;
+            case Op::endOfStream: return pos == blockEnd;
             case Op::undefined: return false;
         }
         p += opLength;
-        if (literals > n - p || literals > blockEnd - out.size()) return false;
-        out.insert(out.end(), src + p, src + p + literals);
+        if (literals > n - p || literals > blockEnd - pos) return false;
+        if (literals > 0) std::memcpy(dst + pos, src + p, literals);
+        pos += literals;
         p += literals;
         if (length > 0) {
-            if (distance == 0 || distance > out.size() || length > blockEnd - out.size()) {
-                return false;
-            }
+            if (distance == 0 || distance > pos || length > blockEnd - pos) return false;
             // Byte by byte: a match may overlap the bytes it produces.
-            std::size_t from = out.size() - distance;
-            for (std::size_t i = 0; i < length; ++i)
-                out.push_back(out[from++]);
+            for (std::size_t i = 0; i < length; ++i, ++pos)
+                dst[pos] = dst[pos - distance];
         }
     }
     return false;  // no end-of-stream opcode

@@ -11,11 +11,11 @@
 // directly. The payload ends with the end-of-stream opcode 0x06 and seven zero bytes.
 namespace orvane::detail::lzfse {
 
-// Decodes one payload, appending to `out`, whose earlier bytes matches may reach back into.
-// Succeeds only when the end-of-stream opcode is reached with `out` exactly `blockEnd` bytes
-// long; a malformed payload never writes past `blockEnd`.
-[[nodiscard]] bool lzvnDecode(std::span<const std::uint8_t> payload, std::vector<std::uint8_t>& out,
-                              std::size_t blockEnd);
+// Decodes one payload into `out` from `pos` on; matches may reach back into the bytes before
+// `pos`. Succeeds only when the end-of-stream opcode is reached with `out` exactly filled; a
+// malformed payload never writes outside `out` nor reads bytes of it not yet written.
+[[nodiscard]] bool lzvnDecode(std::span<const std::uint8_t> payload, std::span<std::uint8_t> out,
+                              std::size_t pos);
 
 // The LZVN payload of `input`, end-of-stream opcode included.
 [[nodiscard]] std::vector<std::uint8_t> lzvnEncode(std::span<const std::uint8_t> input);

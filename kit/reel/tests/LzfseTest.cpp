@@ -11,7 +11,9 @@
 #include "ReelTestData.h"
 
 using orvane::detail::lzfseCompress;
+using orvane::detail::lzfseDecodedSize;
 using orvane::detail::lzfseDecompress;
+using orvane::detail::lzfseDecompressInto;
 using orvane::test::ExactBytes;
 using Bytes = std::vector<std::uint8_t>;
 
@@ -189,6 +191,11 @@ TEST(Lzfse, DecodesEveryReferenceStreamByteForByte) {
         // The limit is inclusive: exactly the decoded size is enough, one byte less is not.
         EXPECT_TRUE(lzfseDecompress(stream, original.size()).has_value());
         EXPECT_FALSE(lzfseDecompress(stream, original.size() - 1).has_value());
+        // The headers alone give the size; memory of any other size is refused, not overrun.
+        EXPECT_EQ(lzfseDecodedSize(stream, unlimited), original.size());
+        Bytes larger(original.size() + 1);
+        EXPECT_FALSE(lzfseDecompressInto(stream, larger));
+        EXPECT_FALSE(lzfseDecompressInto(stream, std::span(larger).first(original.size() - 1)));
     }
 }
 
