@@ -6,19 +6,19 @@
 
 namespace orvane::detail {
 
-GpuFloat4x4 orthoLightVP(GpuFloat3 sunDir, GpuFloat3 focus, float h) {
-    const GpuFloat3 d = normalize(sunDir);
-    const GpuFloat3 eye = focus - d * (2 * h);
+GpuFloat4x4 orthoLightVP(Float3 sunDir, Float3 focus, float h) {
+    const Float3 d = normalize(sunDir);
+    const Float3 eye = focus - d * (2 * h);
     // Looking straight down the usual up vector would leave the view's x axis undefined.
-    const GpuFloat3 up = std::fabs(d.y) > 0.95f ? GpuFloat3{0, 0, 1} : GpuFloat3{0, 1, 0};
-    const GpuFloat3 z = normalize(eye - focus);
-    const GpuFloat3 x = normalize(cross(up, z));
-    const GpuFloat3 y = cross(z, x);
+    const Float3 up = std::fabs(d.y) > 0.95f ? Float3{0, 0, 1} : Float3{0, 1, 0};
+    const Float3 z = normalize(eye - focus);
+    const Float3 x = normalize(cross(up, z));
+    const Float3 y = cross(z, x);
 
     GpuFloat4x4 view = GpuFloat4x4::identity();
-    const GpuFloat3 axes[3] = {x, y, z};
+    const Float3 axes[3] = {x, y, z};
     for (int row = 0; row < 3; ++row) {
-        const GpuFloat3 a = axes[row];
+        const Float3 a = axes[row];
         view.at(row, 0) = a.x;
         view.at(row, 1) = a.y;
         view.at(row, 2) = a.z;
@@ -34,7 +34,7 @@ GpuFloat4x4 orthoLightVP(GpuFloat3 sunDir, GpuFloat3 focus, float h) {
     return projection * view;
 }
 
-CascadedVSMUniforms shadowCascades(GpuFloat3 sunDir, GpuFloat3 cameraPos, GpuFloat3 cameraForward) {
+CascadedVSMUniforms shadowCascades(Float3 sunDir, Float3 cameraPos, Float3 cameraForward) {
     CascadedVSMUniforms u;
     u.nearLightVP = orthoLightVP(sunDir, cameraPos + cameraForward * 7, 14);
     u.farLightVP = orthoLightVP(sunDir, cameraPos + cameraForward * 24, 52);
@@ -59,9 +59,9 @@ CascadedVirtualShadowAtlas::~CascadedVirtualShadowAtlas() {
     device_->extraFunctions()->glDeleteTextures(1, &atlasTexture_);
 }
 
-CascadedVSMUniforms CascadedVirtualShadowAtlas::updateCascades(orvane::GpuFloat3 sunDir,
-                                                               orvane::GpuFloat3 cameraPos,
-                                                               orvane::GpuFloat3 cameraForward) {
+CascadedVSMUniforms CascadedVirtualShadowAtlas::updateCascades(orvane::Float3 sunDir,
+                                                               orvane::Float3 cameraPos,
+                                                               orvane::Float3 cameraForward) {
     lastUniforms_ = orvane::detail::shadowCascades(sunDir, cameraPos, cameraForward);
     return lastUniforms_;
 }

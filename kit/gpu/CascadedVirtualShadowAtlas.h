@@ -34,8 +34,8 @@ public:
 
     // Both cascades for a sun shining along `sunDir` (the direction the light travels) and the
     // camera's position and forward direction; also kept as `lastUniforms()`.
-    CascadedVSMUniforms updateCascades(orvane::GpuFloat3 sunDir, orvane::GpuFloat3 cameraPos,
-                                       orvane::GpuFloat3 cameraForward);
+    CascadedVSMUniforms updateCascades(orvane::Float3 sunDir, orvane::Float3 cameraPos,
+                                       orvane::Float3 cameraForward);
 
     [[nodiscard]] const CascadedVSMUniforms& lastUniforms() const { return lastUniforms_; }
     [[nodiscard]] unsigned atlasTexture() const { return atlasTexture_; }
@@ -51,12 +51,12 @@ private:
 namespace orvane::detail {
 
 // The cascades' uniforms, as updateCascades computes them.
-[[nodiscard]] CascadedVSMUniforms shadowCascades(GpuFloat3 sunDir, GpuFloat3 cameraPos,
-                                                 GpuFloat3 cameraForward);
+[[nodiscard]] CascadedVSMUniforms shadowCascades(Float3 sunDir, Float3 cameraPos,
+                                                 Float3 cameraForward);
 
 // An orthographic light view-projection around `focus`: the eye 2h back against the light,
 // looking at the focus (up is +z when the light is within 0.95 of vertical, else +y); x and y in
 // [−h, h] map to [−1, 1], view depth 0.5 to 4.5h maps to 0...1.
-[[nodiscard]] GpuFloat4x4 orthoLightVP(GpuFloat3 sunDir, GpuFloat3 focus, float halfExtent);
+[[nodiscard]] GpuFloat4x4 orthoLightVP(Float3 sunDir, Float3 focus, float halfExtent);
 
 }  // namespace orvane::detail

@@ -3,21 +3,9 @@
 #include <array>
 #include <cmath>
 
-namespace orvane {
+#include "core/Float3.h"
 
-struct GpuFloat3 {
-    float x = 0;
-    float y = 0;
-    float z = 0;
-    friend GpuFloat3 operator+(GpuFloat3 a, GpuFloat3 b) {
-        return {a.x + b.x, a.y + b.y, a.z + b.z};
-    }
-    friend GpuFloat3 operator-(GpuFloat3 a, GpuFloat3 b) {
-        return {a.x - b.x, a.y - b.y, a.z - b.z};
-    }
-    friend GpuFloat3 operator*(GpuFloat3 a, float s) { return {a.x * s, a.y * s, a.z * s}; }
-    bool operator==(const GpuFloat3&) const = default;
-};
+namespace orvane {
 
 struct GpuFloat4 {
     float x = 0;
@@ -26,17 +14,6 @@ struct GpuFloat4 {
     float w = 0;
     bool operator==(const GpuFloat4&) const = default;
 };
-
-[[nodiscard]] inline float dot(GpuFloat3 a, GpuFloat3 b) {
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-[[nodiscard]] inline GpuFloat3 cross(GpuFloat3 a, GpuFloat3 b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-[[nodiscard]] inline GpuFloat3 normalize(GpuFloat3 v) {
-    const float length = std::sqrt(dot(v, v));
-    return v * (1.0f / length);
-}
 
 // A 4 × 4 float matrix stored column by column, as the GPU reads it.
 struct GpuFloat4x4 {

@@ -15,7 +15,7 @@ void OrvaneZeroServerSession::attachMatch(std::shared_ptr<OrvaneMatchTransport> 
 }
 
 ZeroServerStatePacket OrvaneZeroServerSession::broadcastState(
-    std::uint8_t playerSlot, orvane::MatchFloat3 position, float yawRad, float pitchRad,
+    std::uint8_t playerSlot, orvane::Float3 position, float yawRad, float pitchRad,
     orvane::MatchFloat2 velocityXZ, std::uint32_t actionFlags, std::int32_t scoreValue,
     std::uint32_t timestampMs) {
     ++localTick_;  // unsigned: wraps from 2^32 − 1 to 0
@@ -44,8 +44,8 @@ std::uint32_t clampedUnsigned32(float value) {
 }  // namespace
 
 ZeroServerStatePacket OrvaneZeroServerSession::stepBotBackfill(std::uint8_t slot,
-                                                               orvane::MatchFloat3 anchor,
-                                                               float timeSec, std::int32_t score) {
+                                                               orvane::Float3 anchor, float timeSec,
+                                                               std::int32_t score) {
     const float theta = static_cast<float>(slot) * 1.5f + 0.65f * timeSec;
     const auto tick = std::max<std::uint32_t>(clampedUnsigned32(20.0f * timeSec), 1);
     const auto timestamp = clampedUnsigned32(timeSec * 1000.0f);

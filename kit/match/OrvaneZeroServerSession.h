@@ -23,7 +23,7 @@ public:
     // Advances the local tick (wrapping at 2^32), counts the packet as sent, sends its 48 bytes
     // to every player of the active match if it has any (send failures are not retried or
     // reported), and returns it.
-    ZeroServerStatePacket broadcastState(std::uint8_t playerSlot, orvane::MatchFloat3 position,
+    ZeroServerStatePacket broadcastState(std::uint8_t playerSlot, orvane::Float3 position,
                                          float yawRad, float pitchRad,
                                          orvane::MatchFloat2 velocityXZ, std::uint32_t actionFlags,
                                          std::int32_t scoreValue, std::uint32_t timestampMs);
@@ -32,8 +32,8 @@ public:
     // rad/s, seats 1.5 rad apart, ticking at 20 Hz; ingested as if received. The tick and the
     // millisecond time stamp are limited to the unsigned 32-bit range (a negative or NaN time
     // gives tick 1 and time stamp 0).
-    ZeroServerStatePacket stepBotBackfill(std::uint8_t slot, orvane::MatchFloat3 anchor,
-                                          float timeSec, std::int32_t score);
+    ZeroServerStatePacket stepBotBackfill(std::uint8_t slot, orvane::Float3 anchor, float timeSec,
+                                          std::int32_t score);
 
     // Bytes that are a packet are counted and ingested under the packet's own slot; anything
     // else is ignored.

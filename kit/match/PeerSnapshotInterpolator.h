@@ -10,7 +10,7 @@
 
 // Where a remote player is shown at one render time.
 struct PeerSnapshotSample {
-    orvane::MatchFloat3 position;
+    orvane::Float3 position;
     float yaw = 0;
     std::uint32_t flags = 0;
     std::int32_t score = 0;

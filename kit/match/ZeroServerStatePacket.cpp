@@ -41,7 +41,7 @@ private:
 }  // namespace
 
 ZeroServerStatePacket::ZeroServerStatePacket(ZeroServerMatchMode mode, std::uint8_t slot,
-                                             std::uint32_t tickValue, orvane::MatchFloat3 position,
+                                             std::uint32_t tickValue, orvane::Float3 position,
                                              float yaw, float pitch, orvane::MatchFloat2 velocityXZ,
                                              std::uint32_t flags, std::int32_t score,
                                              std::uint32_t timestamp)

@@ -5,15 +5,10 @@
 #include <optional>
 #include <span>
 
+#include "core/Float3.h"
 #include "match/ZeroServerMatchMode.h"
 
 namespace orvane {
-struct MatchFloat3 {
-    float x = 0;
-    float y = 0;
-    float z = 0;
-    bool operator==(const MatchFloat3&) const = default;
-};
 struct MatchFloat2 {
     float x = 0;
     float z = 0;
@@ -47,11 +42,11 @@ struct ZeroServerStatePacket {
 
     ZeroServerStatePacket() = default;
     ZeroServerStatePacket(ZeroServerMatchMode mode, std::uint8_t slot, std::uint32_t tickValue,
-                          orvane::MatchFloat3 position, float yaw, float pitch,
+                          orvane::Float3 position, float yaw, float pitch,
                           orvane::MatchFloat2 velocityXZ, std::uint32_t flags, std::int32_t score,
                           std::uint32_t timestamp);
 
-    [[nodiscard]] orvane::MatchFloat3 position() const { return {posX, posY, posZ}; }
+    [[nodiscard]] orvane::Float3 position() const { return {posX, posY, posZ}; }
     [[nodiscard]] orvane::MatchFloat2 velocityXZ() const { return {velX, velZ}; }
 
     // The packet's 48 wire bytes.

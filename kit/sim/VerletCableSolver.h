@@ -3,14 +3,14 @@
 #include <optional>
 #include <vector>
 
-#include "sim/SimFloat3.h"
+#include "core/Float3.h"
 
 // A hanging cable as a chain of points: position-based Verlet integration with 0.982 velocity
 // damping, then six passes of distance constraints, pinned at the top and optionally at a payload,
 // drifting with a horizontal current. All arithmetic is 32-bit; positions are in scene metres.
 class VerletCableSolver final {
 public:
-    using Point = orvane::SimFloat3;
+    using Point = orvane::Float3;
 
     // Points evenly spaced from `start` to `end`, at rest: `nodeCount` of them, but never fewer
     // than three. The segment length is the spacing, at least 0.05 m.

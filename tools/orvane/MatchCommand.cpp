@@ -34,7 +34,7 @@ std::optional<T> parseNumber(std::string_view text) {
 }
 
 // Where the demo's player `slot` stands at `t` seconds: a wide circle, its own phase per seat.
-orvane::MatchFloat3 playerPosition(std::uint8_t slot, float t) {
+orvane::Float3 playerPosition(std::uint8_t slot, float t) {
     const float theta = static_cast<float>(slot) * 1.5f + 0.5f * t;
     return {6.0f * std::cos(theta), 0.0f, 6.0f * std::sin(theta)};
 }

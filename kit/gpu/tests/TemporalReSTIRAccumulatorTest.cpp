@@ -265,7 +265,7 @@ TEST_F(GpuContext, ShadowAtlasHoldsAFloatDepthTexture) {
     EXPECT_EQ(h, 1024);
     EXPECT_EQ(format, GL_DEPTH_COMPONENT32F);
     EXPECT_EQ(atlas->lastUniforms(), CascadedVSMUniforms{});
-    const orvane::GpuFloat3 sun{0.3f, -1, 0.2f}, eye{4, 2, -3}, forward{0, 0, -1};
+    const orvane::Float3 sun{0.3f, -1, 0.2f}, eye{4, 2, -3}, forward{0, 0, -1};
     const auto expected = orvane::detail::shadowCascades(sun, eye, forward);
     ASSERT_NE(expected, CascadedVSMUniforms{});
     EXPECT_EQ(atlas->updateCascades(sun, eye, forward), expected);

@@ -144,7 +144,7 @@ TEST(OrvaneZeroServerSession, BotTimesOutsideTheTickRangeAreClamped) {
 
 TEST(OrvaneZeroServerSession, BotsCircleTheirAnchorAtTwentyHertz) {
     OrvaneZeroServerSession session(ZeroServerMatchMode::bastionDefense4P);
-    const orvane::MatchFloat3 anchor{10, 2, -4};
+    const orvane::Float3 anchor{10, 2, -4};
     const auto early = session.stepBotBackfill(2, anchor, 0.01f, 5);
     EXPECT_EQ(early.tick, 1u) << "raised to 1";
     EXPECT_EQ(early.timestampMs, 10u);

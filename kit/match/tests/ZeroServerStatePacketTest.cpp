@@ -48,7 +48,7 @@ TEST(ZeroServerStatePacket, DecodeRoundTripsAndRejectsWrongSizeOrMagic) {
     const auto packet = samplePacket();
     const auto bytes = packet.encodeBinary();
     EXPECT_EQ(ZeroServerStatePacket::decodeBinary(bytes), packet);
-    EXPECT_EQ(packet.position(), (orvane::MatchFloat3{1.5f, -2.0f, 1e-30f}));
+    EXPECT_EQ(packet.position(), (orvane::Float3{1.5f, -2.0f, 1e-30f}));
 
     std::vector<std::uint8_t> longer(bytes.begin(), bytes.end());
     longer.push_back(0);
