@@ -166,9 +166,12 @@ struct ValueDecoder {
     std::span<const ValueDecoderEntry> table;
     std::uint32_t state;
 
+    // `checked`: false once holds() has vouched for the bits of this read.
+    template <bool checked>
     std::uint32_t next(BackwardBitReader& in) {
         const ValueDecoderEntry& e = table[state];
-        const std::uint32_t bits = in.pull(e.stateBits + e.valueBits);
+        const int n = e.stateBits + e.valueBits;
+        const std::uint32_t bits = checked ? in.pull(n) : in.take(n);
         state = static_cast<std::uint32_t>(e.delta + static_cast<int>(bits >> e.valueBits));
         return static_cast<std::uint32_t>(e.base) + (bits & ((1u << e.valueBits) - 1));
     }
@@ -202,12 +205,20 @@ private:
         buildLiteralDecoder(h.literalFreq, literalStates, literalTable_);
         BackwardBitReader in(payload, h.literalBits);
         std::array<std::uint32_t, 4> state = h.literalState;
-        for (std::size_t i = 0; i < literals_.size(); i += 4) {
+        const auto group = [&]<bool checked>(std::size_t i) {
             for (std::size_t j = 0; j < 4; ++j) {
                 const LiteralDecoderEntry& e = literalTable_[state[j]];
                 literals_[i + j] = e.symbol;
-                state[j] =
-                    static_cast<std::uint32_t>(e.delta + static_cast<int>(in.pull(e.stateBits)));
+                const std::uint32_t bits = checked ? in.pull(e.stateBits) : in.take(e.stateBits);
+                state[j] = static_cast<std::uint32_t>(e.delta + static_cast<int>(bits));
+            }
+        };
+        // A state of 1024 reads at most 10 bits, so one check covers a group of four.
+        for (std::size_t i = 0; i < literals_.size(); i += 4) {
+            if (in.holds(4 * 10)) {
+                group.template operator()<false>(i);
+            } else {
+                group.template operator()<true>(i);
             }
         }
         return !in.failed();
@@ -236,11 +247,20 @@ private:
         std::uint8_t* const base = out.data();
         std::size_t literal = 0;
         for (std::uint32_t i = 0; i < h.matches; ++i) {
-            const std::size_t literalCount = l.next(in);
-            const std::size_t matchLength = m.next(in);
-            if (const std::uint32_t distance = d.next(in); distance != 0) {
-                previousDistance = distance;
+            // At most 6 + 8, 6 + 11 and 8 + 15 bits: one check covers the three reads.
+            std::size_t literalCount;
+            std::size_t matchLength;
+            std::uint32_t distance;
+            if (in.holds(54)) {
+                literalCount = l.next<false>(in);
+                matchLength = m.next<false>(in);
+                distance = d.next<false>(in);
+            } else {
+                literalCount = l.next<true>(in);
+                matchLength = m.next<true>(in);
+                distance = d.next<true>(in);
             }
+            if (distance != 0) previousDistance = distance;
             if (in.failed() || literalCount > h.literals - literal ||
                 literalCount + matchLength > blockEnd - pos) {
                 return false;

@@ -78,11 +78,13 @@ public:
             const auto c = static_cast<std::size_t>(candidate);
             const std::size_t distance = pos - c;
             if (distance > maxDValue) break;
-            if (best.length < goodEnoughMatch) {
+            if (best.length >= goodEnoughMatch) break;
+            // A candidate that differs at the byte just past the best match cannot beat it, and
+            // that byte costs much less than measuring the whole common run.
+            if (best.length < minMatch || (pos + best.length < data_.size() &&
+                                           data_[c + best.length] == data_[pos + best.length])) {
                 const std::size_t length = extend(pos, c);
                 if (length > best.length) best = {length, distance};
-            } else {
-                break;
             }
             candidate = previous_[c & windowMask_];
         }

@@ -64,12 +64,23 @@ public:
 
     // The next `n` bits (at most 32), most recent first; 0 once the reader has failed.
     std::uint32_t pull(int n) {
-        if (available_ < n) refill();
-        if (available_ < n) {
+        if (!holds(n)) {
             failed_ = true;
             available_ = 0;
             return 0;
         }
+        return take(n);
+    }
+
+    // Whether the next `n` bits (at most 56) are there, so that reads adding up to `n` bits can
+    // use take() without a check each.
+    bool holds(int n) {
+        if (available_ < n) refill();
+        return available_ >= n;
+    }
+
+    // The next `n` bits, which holds() has vouched for.
+    std::uint32_t take(int n) {
         available_ -= n;
         return static_cast<std::uint32_t>((accumulator_ >> available_) & ((1ull << n) - 1));
     }
