@@ -26,6 +26,7 @@
 #include "TarvelDmxInput.h"
 #include "TarvelStageCoordinator.h"
 #include "TarvelStore.h"
+#include "testsupport/DmxPackets.h"
 
 namespace {
 
@@ -71,29 +72,6 @@ void BM_DmxFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_DmxFrame);
 
-std::vector<std::uint8_t> artDmx(unsigned universe, std::uint8_t sequence, std::uint8_t level) {
-    std::vector<std::uint8_t> packet = {'A',
-                                        'r',
-                                        't',
-                                        '-',
-                                        'N',
-                                        'e',
-                                        't',
-                                        0,
-                                        0x00,
-                                        0x50,
-                                        0,
-                                        14,
-                                        sequence,
-                                        0,
-                                        static_cast<std::uint8_t>(universe & 0xff),
-                                        static_cast<std::uint8_t>((universe >> 8) & 0x7f),
-                                        0,
-                                        44};
-    packet.resize(packet.size() + 44, level);
-    return packet;
-}
-
 // Sends one Art-Net frame per iteration and waits for its levels on the stage. `fromSend`
 // times the way from the send to the client's callback, otherwise from there to the scene.
 void latency(benchmark::State& state, bool fromSend) {
@@ -131,7 +109,8 @@ void latency(benchmark::State& state, bool fromSend) {
     for (auto _ : state) {
         // Each frame another colour, so that the one waited for is the one sent.
         const auto level = static_cast<std::uint8_t>(1 + sequence % 250);
-        const auto packet = artDmx(universe, ++sequence, level);
+        const auto packet =
+            orvane::testsupport::artDmx(universe, ++sequence, std::vector<std::uint8_t>(44, level));
         seen = false;
         const auto sent = Clock::now();
         (void)::sendto(fd, packet.data(), packet.size(), 0, reinterpret_cast<sockaddr*>(&to),

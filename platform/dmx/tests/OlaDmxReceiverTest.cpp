@@ -2,6 +2,7 @@
 // network namespace: frames from OLA's own client tool, real Art-Net packets on loopback and real
 // sACN packets over a veth pair, and olad going away and coming back.
 #include "dmx/OlaDmxReceiver.h"
+#include "testsupport/DmxPackets.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -20,6 +21,8 @@
 
 using orvane::platform::OlaDmxReceiver;
 using Levels = std::vector<std::uint8_t>;
+using orvane::testsupport::artDmx;
+using orvane::testsupport::e131;
 
 namespace {
 
@@ -74,64 +77,6 @@ private:
     int fd_ = -1;
     sockaddr_in to_{};
 };
-
-// An ArtDmx packet for port-address `universe`.
-Levels artDmx(unsigned universe, std::uint8_t sequence, const Levels& levels) {
-    Levels packet = {'A',
-                     'r',
-                     't',
-                     '-',
-                     'N',
-                     'e',
-                     't',
-                     0,
-                     0x00,
-                     0x50,
-                     0,
-                     14,
-                     sequence,
-                     0,
-                     static_cast<std::uint8_t>(universe & 0xff),
-                     static_cast<std::uint8_t>((universe >> 8) & 0x7f),
-                     static_cast<std::uint8_t>(levels.size() >> 8),
-                     static_cast<std::uint8_t>(levels.size() & 0xff)};
-    packet.insert(packet.end(), levels.begin(), levels.end());
-    return packet;
-}
-
-void put16(Levels& packet, std::size_t at, unsigned value) {
-    packet[at] = static_cast<std::uint8_t>(value >> 8);
-    packet[at + 1] = static_cast<std::uint8_t>(value & 0xff);
-}
-
-// An E1.31 data packet (root, framing and DMP layers) for `universe` at priority 100.
-Levels e131(unsigned universe, std::uint8_t sequence, const Levels& levels) {
-    Levels packet(126 + levels.size(), 0);
-    put16(packet, 0, 0x0010);
-    const char identifier[] = "ASC-E1.17";
-    std::copy(identifier, identifier + 9, packet.begin() + 4);
-    const auto length = [&](std::size_t from) {
-        return 0x7000u | static_cast<unsigned>(packet.size() - from);
-    };
-    put16(packet, 16, length(16));
-    packet[21] = 0x04;
-    for (std::size_t i = 0; i < 16; ++i)
-        packet[22 + i] = static_cast<std::uint8_t>(0xA0 + i);
-    put16(packet, 38, length(38));
-    packet[43] = 0x02;
-    const char name[] = "tarvel test console";
-    std::copy(name, name + sizeof name - 1, packet.begin() + 44);
-    packet[108] = 100;
-    packet[111] = sequence;
-    put16(packet, 113, universe);
-    put16(packet, 115, length(115));
-    packet[117] = 0x02;
-    packet[118] = 0xa1;
-    put16(packet, 121, 1);
-    put16(packet, 123, static_cast<unsigned>(levels.size() + 1));
-    std::copy(levels.begin(), levels.end(), packet.begin() + 126);
-    return packet;
-}
 
 QString commaList(const Levels& levels) {
     QStringList parts;
