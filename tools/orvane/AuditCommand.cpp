@@ -8,6 +8,7 @@
 
 #include "Commands.h"
 #include "GroupSummaries.h"
+#include "QtApplication.h"
 #include "audit/OrvaneRealismAndOCRGate.h"
 
 namespace orvane::cli {
@@ -35,13 +36,7 @@ int audit(std::span<const std::string_view> args) {
         }
     }
 
-    static int argc = 1;
-    static char name[] = "orvane";
-    static char* argv[] = {name, nullptr};
-    std::unique_ptr<QCoreApplication> app;
-    if (QCoreApplication::instance() == nullptr) {
-        app = std::make_unique<QCoreApplication>(argc, argv);
-    }
+    const auto app = qtApplicationIfNone();
 
     const QString file = QString::fromStdString(path);
     if (!QFileInfo(file).isFile()) return fail(exitUsage, "cannot read '" + path + "'");

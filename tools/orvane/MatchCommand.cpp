@@ -13,6 +13,7 @@
 
 #include "Commands.h"
 #include "GroupSummaries.h"
+#include "QtApplication.h"
 #include "match/OrvaneUdpMatch.h"
 #include "match/OrvaneZeroServerSession.h"
 
@@ -164,13 +165,7 @@ int demo(std::span<const std::string_view> args) {
     if (const auto* refused = std::get_if<int>(&options)) return *refused;
     const auto [players, seconds] = std::get<DemoOptions>(options);
 
-    static int argc = 1;
-    static char name[] = "orvane";
-    static char* argv[] = {name, nullptr};
-    std::unique_ptr<QCoreApplication> app;
-    if (QCoreApplication::instance() == nullptr) {
-        app = std::make_unique<QCoreApplication>(argc, argv);
-    }
+    const auto app = qtApplicationIfNone();
 
     auto table = openTable(players);
     if (!table) return fail(exitBadInput, "cannot open a UDP socket on 127.0.0.1");

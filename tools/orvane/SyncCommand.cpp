@@ -13,6 +13,7 @@
 
 #include "Commands.h"
 #include "GroupSummaries.h"
+#include "QtApplication.h"
 #include "blueprint/OrvaneUGCShareCodec.h"
 #include "core/Utf8.h"
 #include "dnssd/DnsSdResolver.h"
@@ -30,15 +31,12 @@ constexpr std::size_t maxInputLineBytes = 64 * 1024;
 // The event loop the sync commands run on; the rest of orvane needs none.
 class EventLoop {
 public:
-    EventLoop() : app_(argc_, argv_) {}
+    EventLoop() : app_(qtApplicationIfNone()) {}
     int run() { return QCoreApplication::exec(); }
     static void quit(int status) { QCoreApplication::exit(status); }
 
 private:
-    int argc_ = 1;
-    char name_[8] = "orvane";
-    char* argv_[2] = {name_, nullptr};
-    QCoreApplication app_;
+    std::unique_ptr<QCoreApplication> app_;
 };
 
 void printLine(FILE* stream, const QString& text) {
