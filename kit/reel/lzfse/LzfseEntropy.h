@@ -99,7 +99,9 @@ private:
             available_ += 8 * bytes;
             return;
         }
-        while (available_ <= 56 && next_ > begin_) {
+        // At most 63 bits held, as in the word path: with 64, a read of no bits would shift the
+        // accumulator by its whole width.
+        while (available_ < 56 && next_ > begin_) {
             accumulator_ = accumulator_ << 8 | *--next_;
             available_ += 8;
         }
