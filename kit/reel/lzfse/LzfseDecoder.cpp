@@ -320,8 +320,11 @@ std::optional<BlockExtent> extentOf(std::span<const std::uint8_t> block) {
         e.streamBytes = 12 + std::size_t{load32(block.data() + 8)};
     } else if (e.magic == magicV2) {
         if (block.size() < v2FixedHeaderBytes) return std::nullopt;
-        e.streamBytes = (load64(block.data() + 24) & 0xFFFFFFFF) +
-                        ((load64(block.data() + 8) >> 20) & 0xFFFFF) +
+        // A header shorter than its own fixed part would make the block end where it starts,
+        // and the walk over the blocks would never move on.
+        const std::size_t headerBytes = load64(block.data() + 24) & 0xFFFFFFFF;
+        if (headerBytes < v2FixedHeaderBytes) return std::nullopt;
+        e.streamBytes = headerBytes + ((load64(block.data() + 8) >> 20) & 0xFFFFF) +
                         ((load64(block.data() + 16) >> 40) & 0xFFFFF);
     } else if (e.magic == magicV1) {
         if (block.size() < v1HeaderBytes) return std::nullopt;

@@ -312,6 +312,21 @@ TEST(Lzfse, ReadsTheTablesFromAPlainHeaderAsFromAPackedOne) {
     EXPECT_EQ(lzfseDecompress(plain, unlimited), input);
 }
 
+TEST(Lzfse, RefusesAPackedHeaderShorterThanItsFixedPart) {
+    // The packed header's size field (the low 32 bits of its fourth word) places the block's end;
+    // below the 32 fixed bytes the block would end where it starts, and the decoder must refuse
+    // it rather than walk the same place for ever.
+    const Bytes input = wordSoup(20000, 12);
+    const Bytes packed = lzfseCompress(input);
+    ASSERT_EQ(packed[3], '2');  // one packed (bvx2) block first
+    for (const std::uint32_t size : {0u, 1u, 31u}) {
+        Bytes s = packed;
+        for (int i = 0; i < 4; ++i)
+            s[24 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(size >> (8 * i));
+        EXPECT_FALSE(lzfseDecompress(s, unlimited).has_value()) << size;
+    }
+}
+
 TEST(Lzfse, RejectsPlainHeaderFieldsOutOfRange) {
     // The plain header's fields are full 32-bit words, far wider than what they may hold; each
     // extreme must be refused before any arithmetic is done on it.
