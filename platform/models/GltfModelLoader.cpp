@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <system_error>
 #include <vector>
@@ -26,6 +27,41 @@ using orvane::scene::Node;
 using orvane::scene::Vec3;
 
 constexpr char glbMagic[4] = {'g', 'l', 'T', 'F'};
+constexpr std::size_t glbHeaderBytes = 12;
+constexpr std::size_t glbChunkHeaderBytes = 8;
+constexpr std::uint32_t glbVersion = 2;
+constexpr std::uint32_t glbJsonChunk = 0x4E4F534A;  // "JSON"
+
+std::uint32_t readLittleEndian32(std::span<const std::byte> bytes, std::size_t at) {
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < 4; ++i)
+        value |= std::to_integer<std::uint32_t>(bytes[at + i]) << (8 * i);
+    return value;
+}
+
+// Whether the container's own numbers agree with the bytes: version 2, a total length equal to
+// the size, a JSON chunk first, and chunks that tile the rest exactly. assimp believes a chunk's
+// length and allocates it before it reads, so a 27 kB file claiming a 1.2 GB chunk would cost
+// that much memory (and seconds of zeroing) before failing; nothing well-formed is refused here.
+bool glbContainerIsSound(std::span<const std::byte> bytes) {
+    if (bytes.size() < glbHeaderBytes + glbChunkHeaderBytes) return false;
+    if (!std::equal(
+            std::begin(glbMagic), std::end(glbMagic), bytes.begin(),
+            [](char expected, std::byte seen) { return static_cast<std::byte>(expected) == seen; }))
+        return false;
+    if (readLittleEndian32(bytes, 4) != glbVersion || readLittleEndian32(bytes, 8) != bytes.size())
+        return false;
+    if (readLittleEndian32(bytes, glbHeaderBytes + 4) != glbJsonChunk) return false;
+    std::size_t at = glbHeaderBytes;
+    while (at < bytes.size()) {
+        if (bytes.size() - at < glbChunkHeaderBytes) return false;
+        const std::size_t length = readLittleEndian32(bytes, at);
+        at += glbChunkHeaderBytes;
+        if (length > bytes.size() - at) return false;
+        at += length;
+    }
+    return true;
+}
 
 constexpr unsigned importFlags =
     aiProcess_Triangulate | aiProcess_SortByPType | aiProcess_ValidateDataStructure;
@@ -172,13 +208,10 @@ std::shared_ptr<Node> loadGltfModel(const std::filesystem::path& file) {
 }
 
 std::shared_ptr<Node> loadGltfModel(std::span<const std::byte> bytes) {
-    if (bytes.size() < sizeof glbMagic || bytes.size() > maxModelFileBytes) return nullptr;
+    if (bytes.size() > maxModelFileBytes) return nullptr;
     // Only glTF binary goes to assimp: left to itself it tries every format it knows on bytes
     // that are not, and its readers of those are not what this loader vouches for.
-    if (!std::equal(
-            std::begin(glbMagic), std::end(glbMagic), bytes.begin(),
-            [](char expected, std::byte seen) { return static_cast<std::byte>(expected) == seen; }))
-        return nullptr;
+    if (!glbContainerIsSound(bytes)) return nullptr;
     Assimp::Importer importer;
     // The bytes were read (and bounded) here, so the size bound holds whatever the path names.
     const aiScene* scene =

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -134,6 +136,46 @@ TEST(GltfModelLoader, MissingOrDamagedFilesGiveNothing) {
     EXPECT_EQ(loadGltfModel(write("truncated.glb", whole.substr(0, whole.size() / 2))), nullptr);
     EXPECT_EQ(loadGltfModel(scratch), nullptr) << "a folder";
     std::filesystem::remove_all(scratch);
+}
+
+// The container's lengths are checked before assimp sees the bytes: it allocates what a chunk
+// claims before reading it, so a small file claiming a huge chunk cost gigabytes and seconds.
+TEST(GltfModelLoader, RefusesContainersWhoseLengthsDisagreeWithTheBytes) {
+    std::ifstream real(assets / "fab_tl_dj_booth.glb", std::ios::binary);
+    const std::string whole((std::istreambuf_iterator<char>(real)), {});
+    ASSERT_GT(whole.size(), 20u);
+    const auto load = [](const std::string& bytes) {
+        return loadGltfModel(std::span<const std::byte>(
+            reinterpret_cast<const std::byte*>(bytes.data()), bytes.size()));
+    };
+    const auto withWord = [&](std::size_t at, std::uint32_t value) {
+        std::string bytes = whole;
+        for (std::size_t i = 0; i < 4; ++i)
+            bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xffu);
+        return bytes;
+    };
+    const auto size = static_cast<std::uint32_t>(whole.size());
+    ASSERT_NE(load(whole), nullptr);
+
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"version 1", withWord(4, 1)},
+        {"total length beyond the bytes", withWord(8, size + 4)},
+        {"total length short of the bytes", withWord(8, size - 4)},
+        {"JSON chunk claiming 1.2 GB", withWord(12, 1'207'969'016u)},
+        {"JSON chunk claiming one byte past the end", withWord(12, size - 20 + 1)},
+        {"first chunk not JSON", withWord(16, 0x004E4942u)},
+        {"a chunk header cut short",
+         [&] {
+             std::string bytes = whole + std::string(4, '\0');
+             bytes.replace(8, 4, withWord(8, size + 4).substr(8, 4));
+             return bytes;
+         }()},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(load(c.bytes), nullptr) << c.what;
 }
 
 }  // namespace
