@@ -12,6 +12,7 @@
 #include <system_error>
 #include <vector>
 
+#include "core/JsonReader.h"
 #include "scene/Geometry.h"
 #include "scene/Material.h"
 
@@ -59,6 +60,32 @@ bool glbContainerIsSound(std::span<const std::byte> bytes) {
         at += glbChunkHeaderBytes;
         if (length > bytes.size() - at) return false;
         at += length;
+    }
+    return true;
+}
+
+// Whether every mesh primitive is a triangle list (mode 4, the default). Only triangles become
+// scene meshes, and assimp's reader of line loops follows an index past its vertices without
+// looking (a crash found by the model fuzzer), so a file with any other primitive is refused
+// before assimp reads it rather than having those primitives dropped afterwards.
+bool glbHasOnlyTriangles(std::span<const std::byte> bytes) {
+    constexpr int triangles = 4;
+    const std::size_t length = readLittleEndian32(bytes, glbHeaderBytes);
+    const auto document = orvane::detail::readJson(
+        {reinterpret_cast<const char*>(bytes.data()) + glbHeaderBytes + glbChunkHeaderBytes,
+         length});
+    if (!document || !document->is_object()) return false;
+    const auto meshes = document->find("meshes");
+    if (meshes == document->end()) return true;
+    if (!meshes->is_array()) return false;
+    for (const auto& mesh : *meshes) {
+        const auto primitives = mesh.is_object() ? mesh.find("primitives") : mesh.end();
+        if (primitives == mesh.end() || !primitives->is_array()) return false;
+        for (const auto& primitive : *primitives) {
+            if (!primitive.is_object()) return false;
+            const auto mode = primitive.find("mode");
+            if (mode != primitive.end() && *mode != triangles) return false;
+        }
     }
     return true;
 }
@@ -211,7 +238,7 @@ std::shared_ptr<Node> loadGltfModel(std::span<const std::byte> bytes) {
     if (bytes.size() > maxModelFileBytes) return nullptr;
     // Only glTF binary goes to assimp: left to itself it tries every format it knows on bytes
     // that are not, and its readers of those are not what this loader vouches for.
-    if (!glbContainerIsSound(bytes)) return nullptr;
+    if (!glbContainerIsSound(bytes) || !glbHasOnlyTriangles(bytes)) return nullptr;
     Assimp::Importer importer;
     // The bytes were read (and bounded) here, so the size bound holds whatever the path names.
     const aiScene* scene =

@@ -19,7 +19,7 @@ namespace orvane::models {
 // based material of the file's base colour, roughness and metalness factors; a node with several
 // meshes gets one child per mesh. Returns null when the file is missing, larger than
 // maxModelFileBytes, not glTF binary (version 2, with a container whose lengths agree with its
-// bytes) or not readable, without a message.
+// bytes), holding primitives other than triangle lists, or not readable, without a message.
 [[nodiscard]] std::shared_ptr<orvane::scene::Node> loadGltfModel(const std::filesystem::path& file);
 
 // The same for the bytes of a .glb file held in memory.

@@ -138,9 +138,10 @@ TEST(GltfModelLoader, MissingOrDamagedFilesGiveNothing) {
     std::filesystem::remove_all(scratch);
 }
 
-// The container's lengths are checked before assimp sees the bytes: it allocates what a chunk
-// claims before reading it, so a small file claiming a huge chunk cost gigabytes and seconds.
-TEST(GltfModelLoader, RefusesContainersWhoseLengthsDisagreeWithTheBytes) {
+// The container's lengths and the primitives' modes are checked before assimp sees the bytes: it
+// allocates what a chunk claims before reading it (a small file claiming a huge chunk cost
+// gigabytes and seconds), and its line-loop reader trusts the indices.
+TEST(GltfModelLoader, RefusesUnsoundContainersAndPrimitivesOtherThanTriangles) {
     std::ifstream real(assets / "fab_tl_dj_booth.glb", std::ios::binary);
     const std::string whole((std::istreambuf_iterator<char>(real)), {});
     ASSERT_GT(whole.size(), 20u);
@@ -152,6 +153,11 @@ TEST(GltfModelLoader, RefusesContainersWhoseLengthsDisagreeWithTheBytes) {
         std::string bytes = whole;
         for (std::size_t i = 0; i < 4; ++i)
             bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xffu);
+        return bytes;
+    };
+    const auto withFirstMode = [&](char mode) {
+        std::string bytes = whole;
+        bytes[bytes.find("\"mode\":4") + 7] = mode;
         return bytes;
     };
     const auto size = static_cast<std::uint32_t>(whole.size());
@@ -173,6 +179,9 @@ TEST(GltfModelLoader, RefusesContainersWhoseLengthsDisagreeWithTheBytes) {
              bytes.replace(8, 4, withWord(8, size + 4).substr(8, 4));
              return bytes;
          }()},
+        {"a line loop", withFirstMode('2')},
+        {"a line strip", withFirstMode('3')},
+        {"points", withFirstMode('0')},
     };
     for (const auto& c : cases)
         EXPECT_EQ(load(c.bytes), nullptr) << c.what;
