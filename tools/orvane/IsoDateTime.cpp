@@ -201,13 +201,13 @@ std::optional<std::int64_t> readOffset(Text text) {
 
 }  // namespace
 
-std::optional<std::chrono::system_clock::time_point> parseIsoDateTime(std::string_view utf8) {
+std::optional<std::chrono::sys_time<milliseconds>> parseIsoDateTime(std::string_view utf8) {
     const auto decoded = decode(utf8);
     if (!decoded || decoded->size() < 10) return std::nullopt;
     const Text text = *decoded;
     const auto date = readDate(text);
     if (!date) return std::nullopt;
-    const std::chrono::system_clock::time_point midnight(*date);
+    const std::chrono::sys_time<milliseconds> midnight(*date);
     if (text.size() == 10) return midnight;
 
     Text rest = text.substr(10);

@@ -14,8 +14,9 @@ namespace orvane::cli {
 //   - Then optionally "Z" or "z" (UTC) or an offset "+" or "-" with up to five more characters:
 //     hours 0-23 and minutes 0-59 as "HH:mm", "HHmm", "HH", "H:mm" or "HH:" (a field may carry
 //     ASCII white space on either side). No zone means UTC.
-// Gives nullopt for anything else, including text that is not well-formed UTF-8.
-[[nodiscard]] std::optional<std::chrono::system_clock::time_point> parseIsoDateTime(
+// Gives nullopt for anything else, including text that is not well-formed UTF-8. The instant is
+// counted in milliseconds, which covers every year given (system_clock's nanoseconds end in 2262).
+[[nodiscard]] std::optional<std::chrono::sys_time<std::chrono::milliseconds>> parseIsoDateTime(
     std::string_view text);
 
 }  // namespace orvane::cli

@@ -19,7 +19,18 @@ int today(std::span<const std::string_view> args) {
             return fail(exitBadInput,
                         "'" + std::string(*date) + "' is not an ISO-8601 date or date and time");
         }
-        when = *parsedDate;
+        // The seed is defined on system_clock, whose nanoseconds cover 1677 to 2262 only; a
+        // later date would wrap round to a wrong day.
+        using Clock = std::chrono::system_clock;
+        const auto earliest =
+            std::chrono::ceil<std::chrono::milliseconds>(Clock::time_point::min());
+        const auto latest = std::chrono::floor<std::chrono::milliseconds>(Clock::time_point::max());
+        if (*parsedDate < earliest || *parsedDate > latest) {
+            return fail(exitBadInput, "'" + std::string(*date) +
+                                          "' is outside the times the daily seed covers "
+                                          "(1677-09-21T00:12:44Z to 2262-04-11T23:47:16Z)");
+        }
+        when = Clock::time_point(*parsedDate);
     }
     printJson(CanonicalJson::Object{{"seedID", OrvaneDailyChallengeSeed::todaySeedID(when)}});
     return exitOk;
