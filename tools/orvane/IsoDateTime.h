@@ -11,9 +11,9 @@ namespace orvane::cli {
 //     either "-" ("2026/12/15", "2026.12.15"); the year is 0001 to 9999.
 //   - The date, then "T", "t" or a space, then "HH", "HH:mm" or "HH:mm:ss", each optionally with
 //     a fraction ("." or "," and digits) of its last field; 24:00 is the next day's midnight.
-//   - Then optionally "Z" or "z" (UTC) or an offset "+" or "-" with up to five more characters:
-//     hours 0-23 and minutes 0-59 as "HH:mm", "HHmm", "HH", "H:mm" or "HH:" (a field may carry
-//     ASCII white space on either side). No zone means UTC.
+//   - Then optionally "Z" or "z" (UTC), or an offset of at most six characters: "+" or "-", the
+//     hours 0-23, and the minutes 0-59 if any, as "HH:mm", "HHmm", "HHm", "HH", "H", "H:mm" or
+//     "HH:" (each number may carry ASCII white space on either side). No zone means UTC.
 // Gives nullopt for anything else, including text that is not well-formed UTF-8. The instant is
 // counted in milliseconds, which covers every year given (system_clock's nanoseconds end in 2262).
 [[nodiscard]] std::optional<std::chrono::sys_time<std::chrono::milliseconds>> parseIsoDateTime(
