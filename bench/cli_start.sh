@@ -3,7 +3,11 @@
 # that only prints a line (the floor any process pays for exec, the dynamic loader and exit), run
 # alternately in one script. A light command should cost a few milliseconds more than that
 # floor; a command that runs in a helper executable pays for one more exec and for the libraries
-# that command needs. Each row is the median of RUNS runs, stdout and stderr to /dev/null.
+# that command needs. A second peer, a minimal C++ program linked as `orvane` is (the C++ runtime
+# linked in; zlib and libcrypto, which the share commands use, loaded), shows what those
+# libraries cost by themselves. Each row is the median of RUNS runs, stdout and stderr to
+# /dev/null: the wall time from fork to the end of wait, and the processor time the process
+# used (user and system), which a busy machine inflates far less than the wall time.
 #   bench/cli_start.sh [ORVANE_BINARY] [RUNS]
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
@@ -15,12 +19,15 @@ trap 'rm -rf "$tmp"' EXIT
 # The peer, and a timer that measures a command from fork to the end of wait in one process (a
 # shell's own fork and date calls would cost more than what is measured).
 printf '#include <stdio.h>\nint main(void) { puts("{}"); return 0; }\n' > "$tmp/minimal.c"
+printf '#include <iostream>\nint main() { std::cout << "{}\\n"; }\n' > "$tmp/minimal.cpp"
 cat > "$tmp/timer.c" <<'C'
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
+static double ms(struct timeval t) { return (double)t.tv_sec * 1e3 + (double)t.tv_usec / 1e3; }
 int main(int argc, char** argv) {
     (void)argc;
     struct timespec a, b;
@@ -34,36 +41,49 @@ int main(int argc, char** argv) {
         _exit(127);
     }
     int status = 0;
-    waitpid(pid, &status, 0);
+    struct rusage usage;
+    wait4(pid, &status, 0, &usage);
     clock_gettime(CLOCK_MONOTONIC, &b);
-    printf("%.3f\n", (double)(b.tv_sec - a.tv_sec) * 1e3 + (double)(b.tv_nsec - a.tv_nsec) / 1e6);
+    printf("%.3f %.3f\n", (double)(b.tv_sec - a.tv_sec) * 1e3 + (double)(b.tv_nsec - a.tv_nsec) / 1e6,
+           ms(usage.ru_utime) + ms(usage.ru_stime));
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
 }
 C
 cc -O2 -o "$tmp/minimal" "$tmp/minimal.c"
+c++ -O2 -o "$tmp/minimal-cxx" "$tmp/minimal.cpp" -static-libstdc++ -static-libgcc \
+    -Wl,--no-as-needed -lz -lcrypto
 cc -O2 -o "$tmp/timer" "$tmp/timer.c"
 printf '{"kind":"defenseArena","title":"Bench","presetID":"Bench","schemaVersion":1,"parameters":{},"flags":{},"nodes":[]}' \
     > "$tmp/rig.json"
 code=$("$orvane" share encode "$tmp/rig.json" | sed -n 's/.*"shareCode":"\([^"]*\)".*/\1/p')
 
 rows=("minimal C program (puts and exit)|$tmp/minimal"
+      "minimal C++ program, orvane's libraries|$tmp/minimal-cxx"
       "orvane seed today|$orvane seed today"
       "orvane seed hash|$orvane seed hash a b"
       "orvane share decode (one short code)|$orvane share decode $code"
       "orvane --help|$orvane --help"
+      "orvane workspace --help (in orvane-workspace)|$orvane workspace --help"
       "orvane sky --help (runs in orvane-sky)|$orvane sky --help"
       "orvane reel --help (runs in orvane-reel)|$orvane reel --help")
-declare -A samples
+declare -A wall cpu
 for ((i = 0; i < runs; i++)); do
     for row in "${rows[@]}"; do
         # shellcheck disable=SC2086
-        samples[$row]+="$("$tmp/timer" ${row#*|}) "
+        read -r w c < <("$tmp/timer" ${row#*|})
+        wall[$row]+="$w "
+        cpu[$row]+="$c "
     done
 done
 median() { tr ' ' '\n' | grep . | sort -g | awk '{v[NR]=$1} END {print v[int((NR+1)/2)]}'; }
-floor=$(printf '%s' "${samples[${rows[0]}]}" | median)
-printf '%-44s %10s %12s\n' "median of $runs runs, alternating" "ms" "/ minimal C"
+floor=$(printf '%s' "${wall[${rows[0]}]}" | median)
+cpuFloor=$(printf '%s' "${cpu[${rows[0]}]}" | median)
+printf '%-44s %9s %12s %9s %12s\n' "median of $runs runs, alternating" "wall ms" "/ minimal C" \
+    "cpu ms" "/ minimal C"
 for row in "${rows[@]}"; do
-    m=$(printf '%s' "${samples[$row]}" | median)
-    printf '%-44s %10.2f %12.2f\n' "${row%%|*}" "$m" "$(awk -v a="$m" -v b="$floor" 'BEGIN {print a / b}')"
+    w=$(printf '%s' "${wall[$row]}" | median)
+    c=$(printf '%s' "${cpu[$row]}" | median)
+    printf '%-44s %9.2f %12.2f %9.2f %12.2f\n' "${row%%|*}" "$w" \
+        "$(awk -v a="$w" -v b="$floor" 'BEGIN {print a / b}')" "$c" \
+        "$(awk -v a="$c" -v b="$cpuFloor" 'BEGIN {print (b > 0 ? a / b : 0)}')"
 done

@@ -43,14 +43,15 @@ void printHelp(const Command& command, const std::string& path) {
     }
 }
 
-// Replaces this process with the helper executable "orvane-" + name found beside it, handing
-// it `args` as they came. Only returns when the helper cannot be started.
-int runHelper(const std::string& name, std::span<const std::string_view> args) {
+// Replaces this process with the helper executable "orvane-" + the top-level group found beside
+// it, handing it the whole command line `all` as it came. Only returns when the helper cannot be
+// started.
+int runHelper(std::span<const std::string_view> all) {
     std::error_code error;
     const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
-    const std::string helper = (self.parent_path() / ("orvane-" + name)).string();
+    const std::string helper = (self.parent_path() / ("orvane-" + std::string(all[0]))).string();
     std::vector<std::string> owned{helper};
-    owned.insert(owned.end(), args.begin(), args.end());
+    owned.insert(owned.end(), all.begin(), all.end());
     std::vector<char*> argv;
     for (auto& arg : owned)
         argv.push_back(arg.data());
@@ -64,8 +65,9 @@ bool isHelp(std::string_view arg) {
     return arg == "--help" || arg == "-h";
 }
 
-int dispatchAt(const Command& command, std::span<const std::string_view> args,
-               const std::string& path) {
+// `all` is the whole command line, `args` what is left of it below `command`.
+int dispatchAt(const Command& command, std::span<const std::string_view> all,
+               std::span<const std::string_view> args, const std::string& path) {
     if (command.subcommands.empty()) {
         for (const auto arg : args) {
             if (isHelp(arg)) {
@@ -85,8 +87,8 @@ int dispatchAt(const Command& command, std::span<const std::string_view> args,
     }
     for (const auto& sub : command.subcommands) {
         if (sub.name != args[0]) continue;
-        if (sub.runsInHelper) return runHelper(sub.name, args);
-        return dispatchAt(sub, args.subspan(1), path + " " + sub.name);
+        if (sub.runsInHelper) return runHelper(all);
+        return dispatchAt(sub, all, args.subspan(1), path + " " + sub.name);
     }
     return fail(exitUsage,
                 "unknown command '" + std::string(args[0]) + "' (see '" + path + " --help')");
@@ -95,7 +97,7 @@ int dispatchAt(const Command& command, std::span<const std::string_view> args,
 }  // namespace
 
 int dispatch(const Command& root, std::span<const std::string_view> args) {
-    return dispatchAt(root, args, root.name);
+    return dispatchAt(root, args, args, root.name);
 }
 
 std::optional<std::string> readInput(std::optional<std::string_view> path) {

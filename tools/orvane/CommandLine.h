@@ -26,9 +26,10 @@ struct Command {
     std::string usage;  // argument synopsis shown by --help, e.g. "[FILE|-]"
     std::vector<Command> subcommands;
     std::function<int(std::span<const std::string_view>)> run;
-    // A direct subcommand of the root may run, help and all, in its own executable "orvane-" +
-    // name beside this one, so that the libraries only it needs load only when it runs. Such an
-    // entry carries just its name and summary; the helper executable holds the rest.
+    // A command may run, help and all, in the executable "orvane-" + the name of its top-level
+    // group beside this one, so that the libraries only it needs load only when it runs. Such an
+    // entry carries just its name and summary; the helper executable holds the rest and is
+    // handed the whole command line.
     bool runsInHelper = false;
 };
 

@@ -5,7 +5,11 @@
 namespace orvane::cli {
 
 // The subcommand groups of `orvane`, one per kit area.
-[[nodiscard]] Command shareCommand();
+// `room` is the group's room-invite command, shareRoomCommand() or an entry that runs it in a
+// helper executable: the room code's prefix needs Qt's Unicode tables, which the other share
+// commands do without.
+[[nodiscard]] Command shareCommand(Command room);
+[[nodiscard]] Command shareRoomCommand();
 [[nodiscard]] Command seedCommand();
 [[nodiscard]] Command voiceCommand();
 [[nodiscard]] Command matchCommand();

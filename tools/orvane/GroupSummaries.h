@@ -1,7 +1,7 @@
 #pragma once
 
-// The summaries of the command groups that run in helper executables: the group's own help and
-// the list of commands in `orvane --help` both show them.
+// The summaries of the commands that run in helper executables: the command's own help and the
+// list of commands in `orvane --help` (or in its group's help) both show them.
 namespace orvane::cli::summaries {
 
 inline constexpr const char* voice = "The on-device voice command parser and its domains.";
@@ -24,6 +24,12 @@ inline constexpr const char* reel =
     "print its receipt as JSON and the receipt's summary line. Defaults: 1080x1920, 60 fps,\n"
     "90 frames, accent 0.08,0.88,0.78, a fresh Orvane_Reel_XXXXXXXX.mp4 in the temporary\n"
     "folder, and the abstract backdrop unless --snapshot names an image.";
+inline constexpr const char* workspace =
+    "The workspace ledger kept in the local preferences store and the synced store.";
+inline constexpr const char* portfolio =
+    "The studio portfolio shared by the family: profile, rewards and discovery cards.";
+inline constexpr const char* shareRoom =
+    "Make the room invite for a blueprint under a three-letter prefix.";
 inline constexpr const char* foley =
     "The procedural foley: its synthesis self-check and offline renders.";
 

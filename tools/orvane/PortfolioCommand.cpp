@@ -4,6 +4,7 @@
 
 #include "AppOption.h"
 #include "Commands.h"
+#include "GroupSummaries.h"
 #include "portfolio/OrvanePortfolioGraph.h"
 
 namespace orvane::cli {
@@ -81,7 +82,7 @@ int record(std::span<const std::string_view> args) {
 
 Command portfolioCommand() {
     return {"portfolio",
-            "The studio portfolio shared by the family: profile, rewards and discovery cards.",
+            summaries::portfolio,
             "",
             {
                 {"show",

@@ -1,32 +1,11 @@
-#include <QDateTime>
-#include <QTimeZone>
-
-#include <charconv>
-
 #include "Commands.h"
+#include "IsoDateTime.h"
 #include "reel/OrvaneDailyChallengeSeed.h"
 
 namespace orvane::cli {
 namespace {
 
 using detail::CanonicalJson;
-
-// An ISO-8601 date ("2026-12-15", taken as UTC midnight) or date and time with an optional
-// offset ("2026-12-15T23:59:59Z", "2026-12-16T09:00:00+10:00"; no offset means UTC).
-std::optional<std::chrono::system_clock::time_point> parseIsoDate(std::string_view text) {
-    const QString qtext = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-    QDateTime when;
-    if (const QDate date = QDate::fromString(qtext, Qt::ISODate);
-        date.isValid() && text.size() == 10) {
-        when = QDateTime(date, QTime(0, 0), QTimeZone::utc());
-    } else {
-        when = QDateTime::fromString(qtext, Qt::ISODateWithMs);
-        if (when.isValid() && when.timeSpec() == Qt::LocalTime) when.setTimeZone(QTimeZone::utc());
-    }
-    if (!when.isValid()) return std::nullopt;
-    return std::chrono::system_clock::time_point(
-        std::chrono::milliseconds(when.toMSecsSinceEpoch()));
-}
 
 int today(std::span<const std::string_view> args) {
     static constexpr std::string_view options[] = {"date"};
@@ -35,12 +14,23 @@ int today(std::span<const std::string_view> args) {
     if (!parsed) return fail(exitUsage, error);
     auto when = std::chrono::system_clock::now();
     if (const auto date = parsed->option("date")) {
-        const auto parsedDate = parseIsoDate(*date);
+        const auto parsedDate = parseIsoDateTime(*date);
         if (!parsedDate) {
             return fail(exitBadInput,
                         "'" + std::string(*date) + "' is not an ISO-8601 date or date and time");
         }
-        when = *parsedDate;
+        // The seed is defined on system_clock, whose nanoseconds cover 1677 to 2262 only; a
+        // later date would wrap round to a wrong day.
+        using Clock = std::chrono::system_clock;
+        const auto earliest =
+            std::chrono::ceil<std::chrono::milliseconds>(Clock::time_point::min());
+        const auto latest = std::chrono::floor<std::chrono::milliseconds>(Clock::time_point::max());
+        if (*parsedDate < earliest || *parsedDate > latest) {
+            return fail(exitBadInput, "'" + std::string(*date) +
+                                          "' is outside the times the daily seed covers "
+                                          "(1677-09-21T00:12:44Z to 2262-04-11T23:47:16Z)");
+        }
+        when = Clock::time_point(*parsedDate);
     }
     printJson(CanonicalJson::Object{{"seedID", OrvaneDailyChallengeSeed::todaySeedID(when)}});
     return exitOk;

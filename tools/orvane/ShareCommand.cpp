@@ -1,32 +1,13 @@
+#include <utility>
+
+#include "BlueprintInput.h"
 #include "Commands.h"
-#include "blueprint/OrvaneCloudflareRoomLink.h"
 #include "blueprint/OrvaneUGCShareCodec.h"
 
 namespace orvane::cli {
 namespace {
 
 using detail::CanonicalJson;
-
-// Reads a blueprint from the optional FILE|- positional, reporting what went wrong.
-std::optional<Orvane3DBlueprint> readBlueprint(std::optional<std::string_view> path, int& status) {
-    const auto input = readInput(path);
-    if (!input) {
-        status = exitUsage;
-        return std::nullopt;
-    }
-    auto blueprint = Orvane3DBlueprint::fromJSON(*input);
-    if (!blueprint) {
-        status = fail(exitBadInput,
-                      "the input is not a blueprint: a JSON object with schemaVersion, kind, "
-                      "title, presetID, parameters, flags and nodes is expected");
-    }
-    return blueprint;
-}
-
-std::optional<std::string_view> firstPositional(const ParsedArguments& parsed) {
-    if (parsed.positionals.empty()) return std::nullopt;
-    return parsed.positionals.front();
-}
 
 int encode(std::span<const std::string_view> args) {
     std::string error;
@@ -71,29 +52,9 @@ int decode(std::span<const std::string_view> args) {
     return exitOk;
 }
 
-int room(std::span<const std::string_view> args) {
-    static constexpr std::string_view options[] = {"prefix"};
-    std::string error;
-    const auto parsed = parseArguments(args, options, 1, error);
-    if (!parsed) return fail(exitUsage, error);
-    const auto prefix = parsed->option("prefix");
-    if (!prefix) return fail(exitUsage, "room needs --prefix P (e.g. the application's name)");
-    int status = exitOk;
-    const auto blueprint = readBlueprint(firstPositional(*parsed), status);
-    if (!blueprint) return status;
-
-    const auto invite = OrvaneCloudflareRoomLink::makeInvite(*prefix, *blueprint);
-    printJson(CanonicalJson::Object{
-        {"roomCode", invite.roomCode},
-        {"previewURL", invite.previewURL},
-        {"relayWebSocketURL", invite.relayWebSocketURL},
-    });
-    return exitOk;
-}
-
 }  // namespace
 
-Command shareCommand() {
+Command shareCommand(Command room) {
     return {"share",
             "Share codes and room invites for blueprints.",
             "",
@@ -109,11 +70,7 @@ Command shareCommand() {
                  "TEXT|-",
                  {},
                  decode},
-                {"room",
-                 "Make the room invite for a blueprint under a three-letter prefix.",
-                 "--prefix P [FILE|-]",
-                 {},
-                 room},
+                std::move(room),
             },
             {}};
 }

@@ -2,6 +2,7 @@
 
 #include "AppOption.h"
 #include "Commands.h"
+#include "GroupSummaries.h"
 #include "blueprint/OrvaneUGCShareCodec.h"
 #include "workspace/OrvaneCloudWorkspaceSync.h"
 
@@ -60,7 +61,7 @@ int saveBlueprint(std::span<const std::string_view> args) {
 
 Command workspaceCommand() {
     return {"workspace",
-            "The workspace ledger kept in the local preferences store and the synced store.",
+            summaries::workspace,
             "",
             {
                 {"show",

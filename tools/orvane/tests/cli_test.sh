@@ -45,6 +45,37 @@ check "seed before midnight" '{"seedID":"2026-12-15"}' "$("$orvane" seed today -
 check "seed offset" '{"seedID":"2026-12-15"}' "$("$orvane" seed today --date 2026-12-16T09:59:59+10:00)"
 check "seed offset midnight" '{"seedID":"2026-12-16"}' "$("$orvane" seed today --date=2026-12-16T10:00:00+10:00)"
 "$orvane" seed today --date yesterday >/dev/null 2>&1; check "seed bad date" 1 $?
+# The forms of ISO-8601 --date takes, each with the seed it gives ("-" for refused, exit 1):
+# punctuation of any script between the date's fields, fractions of any field rounded to the
+# millisecond, 24:00, short offsets; impossible days, a lone T and characters past the BMP.
+while IFS='|' read -r date seed; do
+    out=$("$orvane" seed today --date "$date" 2>/dev/null); status=$?
+    if [ "$seed" = - ]; then check "seed '$date' refused" 1 "$status"
+    else check "seed '$date'" "{\"seedID\":\"$seed\"}" "$out"; fi
+done <<'DATES'
+2026/12/15|2026-12-15
+2026–12–15|2026-12-15
+2026-12-15 23:59:59,9999Z|2026-12-16
+2026-12-15t23:59:59.9996|2026-12-16
+2026-12-15T23.99999Z|2026-12-15
+2026-12-15T24:00|2026-12-16
+2026-12-16T00:30+5|2026-12-15
+2026-12-16T00:30+ 1:|2026-12-15
+2026-12-15T22:00-0230|2026-12-16
+2024-02-29|2024-02-29
+2026-12-15T24:00:01|-
+2026-12-15T10:00+24:00|-
+2026-02-29|-
+0000-01-01|-
+2026-12-15T|-
+20261215|-
+2026-12-15T10:00😀|-
+DATES
+# Past the clock's range the day would wrap round; it is refused with the range it covers.
+err=$("$orvane" seed today --date 9999-12-31 2>&1 >/dev/null); status=$?
+check "seed past the clock" 1 "$status"
+check "seed past the clock message" "orvane: '9999-12-31' is outside the times the daily seed covers (1677-09-21T00:12:44Z to 2262-04-11T23:47:16Z)" "$err"
+check "seed last whole day" '{"seedID":"2262-04-10"}' "$("$orvane" seed today --date 2262-04-10T23:59:59.999Z)"
 check "seed now" "{\"seedID\":\"$(date -u +%F)\"}" "$("$orvane" seed today)"
 check "hash" '{"hash":12638210290299834427}' "$("$orvane" seed hash '' '')"
 check "hash golden" '{"hash":9574008025996140438}' "$("$orvane" seed hash 442434DD 'Golden Arena')"
@@ -251,6 +282,12 @@ err=$("$tmp/orvane-alone" reel --help 2>&1 >/dev/null); status=$?
 check "helper missing status" 2 "$status"
 check "helper missing message" "orvane: cannot run '$tmp/orvane-reel': No such file or directory" "$err"
 check "light command without helpers" '{"seedID":"2026-12-15"}' "$("$tmp/orvane-alone" seed today --date 2026-12-15)"
+# Nor Qt: the commands that need it (the stores, a room invite's prefix) run in helpers too, a
+# command below a group in the helper named after the group.
+check "no Qt in orvane" "" "$(ldd "$orvane" | grep -oE 'libQt6[^ ]*')"
+err=$("$tmp/orvane-alone" share room --prefix X "$tmp/rig.json" 2>&1 >/dev/null); status=$?
+check "nested helper missing" "2 orvane: cannot run '$tmp/orvane-share': No such file or directory" "$status $err"
+check "share encode without helpers" "$("$orvane" share encode "$tmp/rig.json")" "$("$tmp/orvane-alone" share encode "$tmp/rig.json")"
 
 # foley: the self-check report, an offline render and its errors; speech to a WAV file
 check "foley report" '{"buffersPerPool":4,"hasNaNOrClip":false,"maxPeakAmplitude":0.79109764,"poolCount":8,"roundRobinVarianceNonZero":true,"totalBuffers":32}' "$("$orvane" foley report)"
