@@ -11,7 +11,7 @@
 
 namespace {
 
-using orvane::models::loadGltfModel;
+using orvane::platform::loadGltfModel;
 using orvane::scene::Mesh;
 using orvane::scene::Node;
 using orvane::scene::Quaternion;

@@ -20,8 +20,8 @@
 
 namespace {
 
-using orvane::render::FramePacer;
-using orvane::render::FrameSchedule;
+using orvane::platform::FramePacer;
+using orvane::platform::FrameSchedule;
 
 constexpr double hz60 = 1.0 / 60.0;
 constexpr double never = std::numeric_limits<double>::infinity();
@@ -102,8 +102,8 @@ struct FrameLog {
 class PacedWindow : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_NE(orvane::render::test::displayApplication(), nullptr)
-            << orvane::render::test::noDisplay;
+        ASSERT_NE(orvane::platform::test::displayApplication(), nullptr)
+            << orvane::platform::test::noDisplay;
         engine_ = std::make_unique<QQmlEngine>();
         QQmlComponent component(engine_.get());
         component.setData(R"(import QtQuick

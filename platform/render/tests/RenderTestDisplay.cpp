@@ -2,7 +2,7 @@
 
 #include <QGuiApplication>
 
-namespace orvane::render::test {
+namespace orvane::platform::test {
 
 QGuiApplication* displayApplication() {
     static QGuiApplication* app = [] {
@@ -17,4 +17,4 @@ QGuiApplication* displayApplication() {
     return app;
 }
 
-}  // namespace orvane::render::test
+}  // namespace orvane::platform::test

@@ -2,7 +2,7 @@
 
 class QGuiApplication;
 
-namespace orvane::render::test {
+namespace orvane::platform::test {
 
 // The application every window test of this executable shares, on the X display scripts/test
 // provides (Xvfb, Qt Quick on Mesa llvmpipe through OpenGL); created on first use, null when no
@@ -13,4 +13,4 @@ namespace orvane::render::test {
 inline constexpr const char* noDisplay =
     "no X display: the window tests need one (scripts/test runs them under scripts/with-xvfb)";
 
-}  // namespace orvane::render::test
+}  // namespace orvane::platform::test
