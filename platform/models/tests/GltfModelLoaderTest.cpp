@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "TemporaryDirectory.h"
 #include "models/GltfModelLoader.h"
 
 namespace {
@@ -118,9 +119,8 @@ TEST(GltfModelLoader, KeepsTheHierarchyTransformsAndMaterials) {
 }
 
 TEST(GltfModelLoader, MissingOrDamagedFilesGiveNothing) {
-    const std::filesystem::path scratch =
-        std::filesystem::temp_directory_path() / "orvane-gltf-loader-test";
-    std::filesystem::create_directories(scratch);
+    const orvane::test::TemporaryDirectory temp;
+    const std::filesystem::path scratch(temp.path());
     const auto write = [&](const char* name, const std::string& bytes) {
         std::ofstream(scratch / name, std::ios::binary) << bytes;
         return scratch / name;
@@ -133,7 +133,6 @@ TEST(GltfModelLoader, MissingOrDamagedFilesGiveNothing) {
     EXPECT_EQ(loadGltfModel(write("garbage.glb", std::string(4096, '\x5a'))), nullptr);
     EXPECT_EQ(loadGltfModel(write("truncated.glb", whole.substr(0, whole.size() / 2))), nullptr);
     EXPECT_EQ(loadGltfModel(scratch), nullptr) << "a folder";
-    std::filesystem::remove_all(scratch);
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 #include <memory>
 #include <numbers>
 
-#include "RenderTestDisplay.h"
+#include "TestApplication.h"
 #include "models/GltfModelLoader.h"
 #include "realism/OrvaneSceneKitRealism.h"
 #include "render/SceneMirror.h"
@@ -84,8 +84,7 @@ std::shared_ptr<Node> shapeNode(Vec3 position, std::variant<Box, Cone, Mesh> sha
 class SceneMirrorTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_NE(orvane::platform::test::displayApplication(), nullptr)
-            << orvane::platform::test::noDisplay;
+        ASSERT_NE(QGuiApplication::instance(), nullptr) << orvane::test::noDisplay;
         engine_ = std::make_unique<QQmlEngine>();
         QQmlComponent component(engine_.get());
         component.setData("import QtQuick3D\nView3D {}", QUrl());
