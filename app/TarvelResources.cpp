@@ -33,7 +33,7 @@ std::optional<std::filesystem::path> fabAsset(std::string_view name,
 std::shared_ptr<orvane::scene::Node> loadFabAsset(std::string_view name) {
     static const auto searched = roots();
     const auto file = fabAsset(name, searched);
-    return file ? orvane::models::loadGltfModel(*file) : nullptr;
+    return file ? orvane::platform::loadGltfModel(*file) : nullptr;
 }
 
 }  // namespace TarvelResources

@@ -55,7 +55,7 @@ void TarvelSceneView::setView3D(QQuickItem* view) {
     orbit_ = std::make_unique<TarvelCameraOrbit>(coordinator_->cameraNode(),
                                                  orvane::scene::Vec3{0.0f, 2.0f, 0.0f});
     setBeamsVisible(beamsVisible_);
-    mirror_ = std::make_unique<orvane::render::SceneMirror>(view, coordinator_->scene());
+    mirror_ = std::make_unique<orvane::platform::SceneMirror>(view, coordinator_->scene());
     connect(view, &QQuickItem::windowChanged, this, &TarvelSceneView::attachWindow);
     attachWindow(view->window());
 }
@@ -103,8 +103,8 @@ void TarvelSceneView::attachWindow(QQuickWindow* window) {
     if (!window) return;
     // The pacer's frame comes once per rendered frame on the GUI thread, before the scene is
     // synchronised to the renderer, so what the tick changes shows in that very frame.
-    pacer_ = std::make_unique<orvane::render::FramePacer>(window, view3D_);
-    connect(pacer_.get(), &orvane::render::FramePacer::frame, this, &TarvelSceneView::tick);
+    pacer_ = std::make_unique<orvane::platform::FramePacer>(window, view3D_);
+    connect(pacer_.get(), &orvane::platform::FramePacer::frame, this, &TarvelSceneView::tick);
 }
 
 void TarvelSceneView::tick() {

@@ -9,10 +9,10 @@
 #include "TarvelCameraOrbit.h"
 #include "TarvelStageCoordinator.h"
 
-namespace orvane::render {
+namespace orvane::platform {
 class FramePacer;
 class SceneMirror;
-}  // namespace orvane::render
+}  // namespace orvane::platform
 class QQuickWindow;
 
 // The live stage of one window: owns the window's stage coordinator and the mirror of its scene
@@ -71,10 +71,10 @@ private:
 
     QPointer<QQuickItem> view3D_;
     QPointer<QQuickWindow> window_;
-    std::unique_ptr<orvane::render::FramePacer> pacer_;
+    std::unique_ptr<orvane::platform::FramePacer> pacer_;
     std::unique_ptr<TarvelStageCoordinator> coordinator_;
     std::unique_ptr<TarvelCameraOrbit> orbit_;
-    std::unique_ptr<orvane::render::SceneMirror> mirror_;
+    std::unique_ptr<orvane::platform::SceneMirror> mirror_;
     bool beamsVisible_ = true;
     int frameCount_ = 0;
 };

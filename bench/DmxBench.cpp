@@ -22,11 +22,11 @@
 #include <cstdlib>
 #include <vector>
 
+#include "DmxPackets.h"
 #include "RatioReporter.h"
 #include "TarvelDmxInput.h"
 #include "TarvelStageCoordinator.h"
 #include "TarvelStore.h"
-#include "testsupport/DmxPackets.h"
 
 namespace {
 
@@ -110,7 +110,7 @@ void latency(benchmark::State& state, bool fromSend) {
         // Each frame another colour, so that the one waited for is the one sent.
         const auto level = static_cast<std::uint8_t>(1 + sequence % 250);
         const auto packet =
-            orvane::testsupport::artDmx(universe, ++sequence, std::vector<std::uint8_t>(44, level));
+            orvane::test::artDmx(universe, ++sequence, std::vector<std::uint8_t>(44, level));
         seen = false;
         const auto sent = Clock::now();
         (void)::sendto(fd, packet.data(), packet.size(), 0, reinterpret_cast<sockaddr*>(&to),

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "RatioReporter.h"
+#include "TemporaryDirectory.h"
 #include "portfolio/OrvanePortfolioGraph.h"
 #include "store/FileKeyValueStore.h"
 #include "workspace/OrvaneCloudWorkspaceSync.h"
@@ -28,21 +29,18 @@ namespace {
 
 using orvane::platform::FileKeyValueStore;
 
+// A directory per benchmark under $ORVANE_BENCH_DIR (the disk being measured), or the
+// working directory.
 class BenchDirectory final {
 public:
-    BenchDirectory() {
-        const char* base = std::getenv("ORVANE_BENCH_DIR");
-        std::string pattern = std::string(base != nullptr ? base : ".") + "/orvane-bench-XXXXXX";
-        if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-    }
-    ~BenchDirectory() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    [[nodiscard]] const std::string& path() const { return path_; }
+    [[nodiscard]] const std::string& path() const { return directory_.path(); }
 
 private:
-    std::string path_;
+    static std::filesystem::path parent() {
+        const char* base = std::getenv("ORVANE_BENCH_DIR");
+        return base != nullptr ? base : ".";
+    }
+    orvane::test::TemporaryDirectory directory_{parent()};
 };
 
 // Times every iteration and reports the median as a counter.

@@ -123,7 +123,7 @@ Window* window = nullptr;
 
 void MirrorPushAnimatedFrame(benchmark::State& state) {
     Stage stage;
-    orvane::render::SceneMirror mirror(window->view.get(), stage.scene);
+    orvane::platform::SceneMirror mirror(window->view.get(), stage.scene);
     for (auto _ : state) {
         stage.animate();
         mirror.push();
@@ -133,7 +133,7 @@ BENCHMARK(MirrorPushAnimatedFrame);
 
 void MirrorPushUnchangedPeer(benchmark::State& state) {
     Stage stage;
-    orvane::render::SceneMirror mirror(window->view.get(), stage.scene);
+    orvane::platform::SceneMirror mirror(window->view.get(), stage.scene);
     for (auto _ : state)
         mirror.push();
 }
@@ -187,7 +187,7 @@ void MirrorRebuildPeer(benchmark::State& state) {
     Stage stage;
     for (auto _ : state) {
         stage.animate();
-        orvane::render::SceneMirror mirror(window->view.get(), stage.scene);
+        orvane::platform::SceneMirror mirror(window->view.get(), stage.scene);
         benchmark::DoNotOptimize(&mirror);
     }
 }

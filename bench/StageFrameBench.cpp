@@ -51,7 +51,7 @@ void BM_SyncVisualsAndPush(benchmark::State& state) {
         return;
     }
     Stage stage;
-    orvane::render::SceneMirror mirror(view, stage.coordinator.scene());
+    orvane::platform::SceneMirror mirror(view, stage.coordinator.scene());
     int i = 0;
     for (auto _ : state) {
         stage.frame(i++);

@@ -49,24 +49,28 @@ function(orvane_sanitized_folder out)
     endif()
 endfunction()
 
-# orvane_add_test(<name> SOURCES ... [DEPS ...] [PROPERTIES ...])
-# One GoogleTest executable per area; every test case becomes a ctest test, with PROPERTIES
-# (e.g. RESOURCE_LOCK for tests sharing a service) set on each.
+# orvane_add_test(<name> SOURCES ... [DEPS ...] [QT_APPLICATION core|gui|display]
+#                 [PROPERTIES ...])
+# One GoogleTest executable per area, with the test-support main making the Qt application
+# QT_APPLICATION names (platform/testsupport/TestApplication.h; none without it); every test case
+# becomes a ctest test, with PROPERTIES (e.g. RESOURCE_LOCK for tests sharing a service) set on
+# each.
 function(orvane_add_test name)
     if(NOT BUILD_TESTING)
         return()
     endif()
-    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PROPERTIES" ${ARGN})
+    cmake_parse_arguments(ARG "" "QT_APPLICATION" "SOURCES;DEPS;PROPERTIES" ${ARGN})
+    if(NOT ARG_QT_APPLICATION)
+        set(ARG_QT_APPLICATION none)
+    endif()
     orvane_sanitized_folder(sanitized)
     if(sanitized)
         add_dependencies(orvane_sanitized_tests ${name})
         list(APPEND ARG_PROPERTIES LABELS sanitized)
     endif()
     add_executable(${name} ${ARG_SOURCES})
-    target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main
-                                          orvane_warnings)
-    # RequiredService.h: a missing display or service fails a test under CI, skips it elsewhere.
-    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/platform/testsupport)
+    target_link_libraries(${name} PRIVATE ${ARG_DEPS} orvane_test_main_${ARG_QT_APPLICATION}
+                                          GTest::gtest GTest::gmock orvane_warnings)
     include(GoogleTest)
     if(ARG_PROPERTIES)
         gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${ARG_PROPERTIES})

@@ -10,7 +10,7 @@
 #include "models/GltfModelLoader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const auto model = orvane::models::loadGltfModel(
+    const auto model = orvane::platform::loadGltfModel(
         std::span<const std::byte>(reinterpret_cast<const std::byte*>(data), size));
     if (!model) return 0;
     model->walk([](orvane::scene::Node& node) {

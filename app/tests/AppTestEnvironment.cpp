@@ -1,32 +1,26 @@
-// Every test of this executable runs with a QGuiApplication (on the offscreen platform: nothing
-// here draws) and with the preferences and cloud stores in a temporary directory of its own, so
-// saves never touch the user's data.
+// Every test of this executable runs with the preferences and cloud stores in a temporary
+// directory of its own, so saves never touch the user's data. (The test main makes the
+// application: an offscreen QGuiApplication, since nothing here draws.)
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
-#include <QTemporaryDir>
 #include <cstdlib>
 #include <memory>
+
+#include "TemporaryDirectory.h"
 
 namespace {
 
 class AppTestEnvironment final : public ::testing::Environment {
 public:
     void SetUp() override {
-        ASSERT_TRUE(home_.isValid());
-        setenv("XDG_CONFIG_HOME", qPrintable(home_.path() + "/config"), 1);
-        setenv("XDG_DATA_HOME", qPrintable(home_.path() + "/data"), 1);
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        app_ = std::make_unique<QGuiApplication>(argc_, argv_);
+        home_ = std::make_unique<orvane::test::TemporaryDirectory>();
+        setenv("XDG_CONFIG_HOME", home_->filePath("config").c_str(), 1);
+        setenv("XDG_DATA_HOME", home_->filePath("data").c_str(), 1);
     }
-    void TearDown() override { app_.reset(); }
+    void TearDown() override { home_.reset(); }
 
 private:
-    QTemporaryDir home_;
-    int argc_ = 1;
-    char name_[16] = "tarvel_app";
-    char* argv_[2] = {name_, nullptr};
-    std::unique_ptr<QGuiApplication> app_;
+    std::unique_ptr<orvane::test::TemporaryDirectory> home_;
 };
 
 [[maybe_unused]] const auto* const environment =

@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QProcess>
 #include <QStringList>
 #include <cstdlib>
@@ -14,21 +12,14 @@
 #include <numbers>
 #include <vector>
 
+#include "EventLoopWait.h"
+#include "PrivateOlad.h"
 #include "TarvelStore.h"
 
 namespace {
 
 using Levels = std::vector<std::uint8_t>;
 using Phase = TarvelDmxInput::Phase;
-
-bool waitFor(const std::function<bool()>& done) {
-    QDeadlineTimer deadline(30000);
-    while (!done()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
 
 bool send(const Levels& levels) {
     QStringList values;
@@ -37,14 +28,6 @@ bool send(const Levels& levels) {
     return QProcess::execute(QStringLiteral("ola_streaming_client"),
                              {QStringLiteral("-u"), QStringLiteral("1"), QStringLiteral("-d"),
                               values.join(QLatin1Char(','))}) == 0;
-}
-
-bool olad(const char* action) {
-    return QProcess::execute(
-               QStringLiteral("bash"),
-               {QStringLiteral("-c"),
-                QStringLiteral("source %1 && olad_private_%2 \"$OLAD_TEST_DIR\"")
-                    .arg(QStringLiteral(OLAD_PRIVATE_SCRIPT), QString::fromUtf8(action))}) == 0;
 }
 
 // The whole rig red at full, heads centred, haze full, from address `start` of a frame of
@@ -87,21 +70,15 @@ protected:
     // Sends the frame until the store shows `shown` (olad may still be patching the universe
     // for the client when the first frame goes out).
     bool deliver(const Levels& frame, const std::function<bool()>& shown) {
-        QDeadlineTimer deadline(30000);
-        while (!shown()) {
-            if (deadline.hasExpired() || !send(frame)) return false;
-            QDeadlineTimer pace(200);
-            while (!shown() && !pace.hasExpired())
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        }
-        return true;
+        return orvane::test::sendUntil([&] { return send(frame); }, shown,
+                                       std::chrono::milliseconds(200));
     }
 };
 
 TEST_F(DmxInput, FollowsTheConsoleLosesTheSignalAndLetsGo) {
     input.configure(1, 1);
     input.setEnabled(true);
-    ASSERT_TRUE(waitFor([&] { return input.phase() == Phase::waiting; }));
+    ASSERT_TRUE(orvane::test::waitFor([&] { return input.phase() == Phase::waiting; }));
     EXPECT_FALSE(store.dmxLook()) << "the cue drives the rig until a frame arrives";
 
     ASSERT_TRUE(deliver(redRig(1, 44), [&] { return rigIsRed(store); }));
@@ -116,7 +93,7 @@ TEST_F(DmxInput, FollowsTheConsoleLosesTheSignalAndLetsGo) {
     EXPECT_EQ(blueprint.parameters().at("haze"), 0.68);
 
     // Silence: the look holds and the banner says so; the next frame takes over again.
-    ASSERT_TRUE(waitFor([&] { return input.phase() == Phase::lost; }));
+    ASSERT_TRUE(orvane::test::waitFor([&] { return input.phase() == Phase::lost; }));
     EXPECT_TRUE(rigIsRed(store));
     EXPECT_EQ(store.statusBanner(),
               QStringLiteral("DMX Signal Lost · Universe 1 · Holding Last Look"));
@@ -151,15 +128,15 @@ TEST_F(DmxInput, TellsHowToStartOladWhenItIsNotRunning) {
     input.configure(1, 1);
     input.setEnabled(true);
     ASSERT_TRUE(deliver(redRig(1, 44), [&] { return rigIsRed(store); }));
-    ASSERT_TRUE(olad("stop"));
-    ASSERT_TRUE(waitFor([&] { return input.phase() == Phase::unreachable; }));
+    ASSERT_TRUE(orvane::test::privateOlad("stop"));
+    ASSERT_TRUE(orvane::test::waitFor([&] { return input.phase() == Phase::unreachable; }));
     EXPECT_EQ(input.controlText(), QStringLiteral("DMX · olad Not Running"));
     EXPECT_TRUE(input.hint().contains(QStringLiteral("sudo service olad start")));
     EXPECT_TRUE(rigIsRed(store));
     EXPECT_TRUE(store.statusBanner().startsWith(QStringLiteral("DMX Signal Lost")));
 
-    ASSERT_TRUE(olad("restart"));
-    ASSERT_TRUE(waitFor([&] { return input.phase() == Phase::waiting; }));
+    ASSERT_TRUE(orvane::test::privateOlad("restart"));
+    ASSERT_TRUE(orvane::test::waitFor([&] { return input.phase() == Phase::waiting; }));
     EXPECT_TRUE(input.hint().contains(QStringLiteral("patch")));
 }
 

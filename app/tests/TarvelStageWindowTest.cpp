@@ -3,42 +3,27 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <gtest/gtest.h>
 
-#include <QEventLoop>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
-#include <QTimer>
 #include <functional>
 #include <memory>
 #include <vector>
 
+#include "EventLoopWait.h"
 #include "KitQuickTestSupport.h"
 #include "TarvelSceneView.h"
 #include "TarvelStore.h"
 #include "TarvelWindows.h"
+#include "TestApplication.h"
 
 Q_IMPORT_QML_PLUGIN(TarvelPlugin)
 Q_IMPORT_QML_PLUGIN(Orvane_KitPlugin)
 
 namespace {
 
-// Frames on llvmpipe under a loaded machine can take a second; every wait is bounded generously.
-constexpr int patienceMs = 60000;
-
-// Runs the event loop until `done` holds, checking every few milliseconds; false on time-out.
-bool waitFor(const std::function<bool()>& done, int timeoutMs = patienceMs) {
-    if (done()) return true;
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done()) loop.quit();
-    });
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    poll.start(5);
-    loop.exec();
-    return done();
-}
+using orvane::test::waitFor;
 
 // What a window manager does to a window it minimises, and to one it restores: unmap it, map it.
 bool xdotool(const char* command, const QWindow* window) {
@@ -52,13 +37,8 @@ bool xdotool(const char* command, const QWindow* window) {
 class StageWindows : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        if (qEnvironmentVariableIsEmpty("DISPLAY")) return;
+        if (QGuiApplication::instance() == nullptr) return;
         home_ = orvane::test::prepareKitQuickTest().release();
-        qputenv("QT_QPA_PLATFORM", "xcb");
-        static int argc = 1;
-        static char name[] = "tarvel_stage_window_tests";
-        static char* argv[] = {name, nullptr};
-        app_ = new QGuiApplication(argc, argv);
         (void)TarvelStore::shared();
         engine_ = new QQmlApplicationEngine;
         engine_->addImportPath(QStringLiteral("qrc:/qt/qml"));
@@ -66,8 +46,7 @@ protected:
     }
 
     void SetUp() override {
-        ASSERT_NE(app_, nullptr) << "no display: these tests need one (scripts/test runs them "
-                                    "under scripts/with-xvfb)";
+        ASSERT_NE(QGuiApplication::instance(), nullptr) << orvane::test::noDisplay;
         ASSERT_NE(windows_, nullptr) << "the Tarvel module did not load";
     }
 
@@ -96,10 +75,9 @@ protected:
         return {window, stage};
     }
 
-    static inline QGuiApplication* app_ = nullptr;
     static inline QQmlApplicationEngine* engine_ = nullptr;
     static inline TarvelWindows* windows_ = nullptr;
-    static inline QTemporaryDir* home_ = nullptr;
+    static inline orvane::test::TemporaryDirectory* home_ = nullptr;
     std::vector<QPointer<QQuickWindow>> opened_;
 };
 

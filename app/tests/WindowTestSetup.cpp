@@ -10,7 +10,6 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QTemporaryDir>
 #include <memory>
 
 #include "KitQuickTestSupport.h"
@@ -76,7 +75,7 @@ public slots:
     }
 
 private:
-    std::unique_ptr<QTemporaryDir> home_;
+    std::unique_ptr<orvane::test::TemporaryDirectory> home_;
     TestDesktop desktop_;
 };
 

@@ -1,15 +1,10 @@
 #pragma once
 
-#include <avahi-client/lookup.h>
-
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <memory>
 #include <optional>
-#include <vector>
-
-#include "dnssd/AvahiSession.h"
 
 namespace orvane::platform {
 
@@ -32,23 +27,10 @@ signals:
     void failed(const QString& error);
 
 private:
-    struct Found {
-        AvahiIfIndex interface;
-        AvahiProtocol protocol;
-        QString name;
-        QString domain;
-        bool operator==(const Found&) const = default;
-    };
-    static void browseCallback(AvahiServiceBrowser* browser, AvahiIfIndex interface,
-                               AvahiProtocol protocol, AvahiBrowserEvent event, const char* name,
-                               const char* type, const char* domain, AvahiLookupResultFlags flags,
-                               void* self);
-    void onEvent(AvahiBrowserEvent event, Found found);
-    void publishNames();
+    struct Avahi;  // the daemon connection, the browse and what it found, in Avahi's terms
+    void publishNames(QStringList names);
 
-    std::unique_ptr<detail::AvahiSession> session_;
-    AvahiServiceBrowser* browser_ = nullptr;  // owned by the session's client
-    std::vector<Found> found_;                // one entry per interface and protocol
+    std::unique_ptr<Avahi> avahi_;
     QStringList names_;
 };
 

@@ -1,14 +1,30 @@
 #include "dnssd/DnsSdPublisher.h"
 
+#include <avahi-client/publish.h>
 #include <avahi-common/alternative.h>
 #include <avahi-common/error.h>
 #include <avahi-common/malloc.h>
 
 #include <QLoggingCategory>
 
+#include "dnssd/AvahiSession.h"
+
 namespace orvane::platform {
 
 Q_LOGGING_CATEGORY(lcDnsSdPublish, "orvane.dnssd")
+
+struct DnsSdPublisher::Avahi {
+    explicit Avahi(DnsSdPublisher& publisher) : owner(publisher) {}
+
+    void onClientState(AvahiClient* client, AvahiClientState state);
+    void onGroupState(AvahiEntryGroup* changed, AvahiEntryGroupState state);
+    void registerService(AvahiClient* client);
+    static void groupCallback(AvahiEntryGroup* group, AvahiEntryGroupState state, void* self);
+
+    DnsSdPublisher& owner;
+    std::unique_ptr<detail::AvahiSession> session;
+    AvahiEntryGroup* group = nullptr;  // owned by the session's client
+};
 
 DnsSdPublisher::DnsSdPublisher(QObject* parent) : QObject(parent) {}
 
@@ -22,39 +38,46 @@ std::optional<QString> DnsSdPublisher::start(const QString& name, const QString&
     QString error;
     // Avahi reports states from inside its own calls; handling them from the event loop keeps
     // this object's state consistent and our signals out of start().
-    session_ = detail::AvahiSession::connect(
+    avahi_ = std::make_unique<Avahi>(*this);
+    avahi_->session = detail::AvahiSession::connect(
         [this](AvahiClient* client, AvahiClientState state) {
             QMetaObject::invokeMethod(
-                this, [this, client, state] { onClientState(client, state); },
+                this,
+                [this, client, state] {
+                    if (avahi_) avahi_->onClientState(client, state);
+                },
                 Qt::QueuedConnection);
         },
         error);
-    if (!session_) return error;
+    if (!avahi_->session) {
+        avahi_.reset();
+        return error;
+    }
     return std::nullopt;
 }
 
-void DnsSdPublisher::onClientState(AvahiClient* client, AvahiClientState state) {
-    if (!session_ || session_->client() != client) return;
+void DnsSdPublisher::Avahi::onClientState(AvahiClient* client, AvahiClientState state) {
+    if (!session || session->client() != client) return;
     switch (state) {
         case AVAHI_CLIENT_S_RUNNING:
-            if (group_ == nullptr || avahi_entry_group_is_empty(group_)) registerService(client);
+            if (group == nullptr || avahi_entry_group_is_empty(group)) registerService(client);
             break;
         case AVAHI_CLIENT_S_COLLISION:
         case AVAHI_CLIENT_S_REGISTERING:
             // The host name is being (re)negotiated; the service is registered again once the
             // daemon is running.
-            if (group_ != nullptr) avahi_entry_group_reset(group_);
+            if (group != nullptr) avahi_entry_group_reset(group);
             break;
-        case AVAHI_CLIENT_FAILURE: emit failed(session_->lastError()); break;
+        case AVAHI_CLIENT_FAILURE: emit owner.failed(session->lastError()); break;
         case AVAHI_CLIENT_CONNECTING: break;
     }
 }
 
-void DnsSdPublisher::registerService(AvahiClient* client) {
-    if (group_ == nullptr) {
-        group_ = avahi_entry_group_new(client, &DnsSdPublisher::groupCallback, this);
-        if (group_ == nullptr) {
-            emit failed(session_->lastError());
+void DnsSdPublisher::Avahi::registerService(AvahiClient* client) {
+    if (group == nullptr) {
+        group = avahi_entry_group_new(client, &Avahi::groupCallback, &owner);
+        if (group == nullptr) {
+            emit owner.failed(session->lastError());
             return;
         }
     }
@@ -64,13 +87,14 @@ void DnsSdPublisher::registerService(AvahiClient* client) {
     int code = AVAHI_OK;
     for (int attempt = 0; attempt <= maxRenames; ++attempt) {
         code = avahi_entry_group_add_service(
-            group_, AVAHI_IF_UNSPEC, AVAHI_PROTO_UNSPEC, static_cast<AvahiPublishFlags>(0),
-            name_.toUtf8().constData(), type_.constData(), nullptr, nullptr, port_, nullptr);
+            group, AVAHI_IF_UNSPEC, AVAHI_PROTO_UNSPEC, static_cast<AvahiPublishFlags>(0),
+            owner.name_.toUtf8().constData(), owner.type_.constData(), nullptr, nullptr,
+            owner.port_, nullptr);
         if (code != AVAHI_ERR_COLLISION) break;
-        takeAlternativeName();
+        owner.takeAlternativeName();
     }
-    if (code == AVAHI_OK) code = avahi_entry_group_commit(group_);
-    if (code != AVAHI_OK) emit failed(detail::avahiErrorText(code));
+    if (code == AVAHI_OK) code = avahi_entry_group_commit(group);
+    if (code != AVAHI_OK) emit owner.failed(detail::avahiErrorText(code));
 }
 
 void DnsSdPublisher::takeAlternativeName() {
@@ -81,27 +105,30 @@ void DnsSdPublisher::takeAlternativeName() {
 }
 
 void DnsSdPublisher::withdraw() {
-    group_ = nullptr;
-    session_.reset();
+    avahi_.reset();
 }
 
-void DnsSdPublisher::groupCallback(AvahiEntryGroup* group, AvahiEntryGroupState state, void* self) {
+void DnsSdPublisher::Avahi::groupCallback(AvahiEntryGroup* group, AvahiEntryGroupState state,
+                                          void* self) {
     auto* publisher = static_cast<DnsSdPublisher*>(self);
     QMetaObject::invokeMethod(
-        publisher, [publisher, group, state] { publisher->onGroupState(group, state); },
+        publisher,
+        [publisher, group, state] {
+            if (publisher->avahi_) publisher->avahi_->onGroupState(group, state);
+        },
         Qt::QueuedConnection);
 }
 
-void DnsSdPublisher::onGroupState(AvahiEntryGroup* group, AvahiEntryGroupState state) {
-    if (group != group_ || !session_) return;
+void DnsSdPublisher::Avahi::onGroupState(AvahiEntryGroup* changed, AvahiEntryGroupState state) {
+    if (changed != group || !session) return;
     switch (state) {
-        case AVAHI_ENTRY_GROUP_ESTABLISHED: emit established(name_); break;
+        case AVAHI_ENTRY_GROUP_ESTABLISHED: emit owner.established(owner.name_); break;
         case AVAHI_ENTRY_GROUP_COLLISION:
-            takeAlternativeName();
-            avahi_entry_group_reset(group_);
-            registerService(session_->client());
+            owner.takeAlternativeName();
+            avahi_entry_group_reset(group);
+            registerService(session->client());
             break;
-        case AVAHI_ENTRY_GROUP_FAILURE: emit failed(session_->lastError()); break;
+        case AVAHI_ENTRY_GROUP_FAILURE: emit owner.failed(session->lastError()); break;
         case AVAHI_ENTRY_GROUP_UNCOMMITED:
         case AVAHI_ENTRY_GROUP_REGISTERING: break;
     }

@@ -1,12 +1,9 @@
 #pragma once
 
-#include <avahi-client/publish.h>
 #include <QObject>
 #include <QString>
 #include <memory>
 #include <optional>
-
-#include "dnssd/AvahiSession.h"
 
 namespace orvane::platform {
 
@@ -36,17 +33,13 @@ signals:
     void failed(const QString& error);
 
 private:
-    void onClientState(AvahiClient* client, AvahiClientState state);
-    void onGroupState(AvahiEntryGroup* group, AvahiEntryGroupState state);
-    void registerService(AvahiClient* client);
+    struct Avahi;  // the daemon connection and the entry group, in Avahi's terms
     void takeAlternativeName();
-    static void groupCallback(AvahiEntryGroup* group, AvahiEntryGroupState state, void* self);
 
     QString name_;
     QByteArray type_;
     quint16 port_ = 0;
-    AvahiEntryGroup* group_ = nullptr;  // owned by the session's client
-    std::unique_ptr<detail::AvahiSession> session_;
+    std::unique_ptr<Avahi> avahi_;
 };
 
 }  // namespace orvane::platform

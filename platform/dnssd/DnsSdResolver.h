@@ -1,14 +1,10 @@
 #pragma once
 
-#include <avahi-client/lookup.h>
-
 #include <QHostAddress>
 #include <QObject>
 #include <QString>
 #include <memory>
 #include <optional>
-
-#include "dnssd/AvahiSession.h"
 
 namespace orvane::platform {
 
@@ -29,13 +25,9 @@ signals:
     void failed(const QString& error);
 
 private:
-    static void resolveCallback(AvahiServiceResolver* resolver, AvahiIfIndex interface,
-                                AvahiProtocol protocol, AvahiResolverEvent event, const char* name,
-                                const char* type, const char* domain, const char* host,
-                                const AvahiAddress* address, uint16_t port, AvahiStringList* txt,
-                                AvahiLookupResultFlags flags, void* self);
+    struct Avahi;  // the daemon connection and the lookup, in Avahi's terms
 
-    std::unique_ptr<detail::AvahiSession> session_;
+    std::unique_ptr<Avahi> avahi_;
     bool done_ = false;
 };
 

@@ -16,7 +16,7 @@
 #include "scene/Geometry.h"
 #include "scene/Material.h"
 
-namespace orvane::models {
+namespace orvane::platform {
 namespace {
 
 using orvane::scene::Color;
@@ -246,4 +246,4 @@ std::shared_ptr<Node> loadGltfModel(std::span<const std::byte> bytes) {
     return convertScene(scene);
 }
 
-}  // namespace orvane::models
+}  // namespace orvane::platform

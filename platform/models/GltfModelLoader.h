@@ -7,7 +7,7 @@
 
 #include "scene/Node.h"
 
-namespace orvane::models {
+namespace orvane::platform {
 
 // Loads a glTF binary model (.glb) with assimp into kit scene-graph nodes.
 //
@@ -28,4 +28,4 @@ namespace orvane::models {
 // Model files are small props; anything larger is refused before it is read.
 inline constexpr std::uintmax_t maxModelFileBytes = 64u * 1024u * 1024u;
 
-}  // namespace orvane::models
+}  // namespace orvane::platform

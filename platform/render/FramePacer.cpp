@@ -7,7 +7,7 @@
 #include <cmath>
 #include <limits>
 
-namespace orvane::render {
+namespace orvane::platform {
 
 FrameSchedule::FrameSchedule(double refreshInterval) {
     setRefreshInterval(refreshInterval);
@@ -115,4 +115,4 @@ void FramePacer::requestFrame() {
     window_->update();
 }
 
-}  // namespace orvane::render
+}  // namespace orvane::platform

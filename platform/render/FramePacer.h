@@ -11,7 +11,7 @@
 class QQuickItem;
 class QQuickWindow;
 
-namespace orvane::render {
+namespace orvane::platform {
 
 // When the next frame of a continuously animated window may be asked for, in seconds on one
 // clock: never while the frame asked for last is still on its way to the screen, and never sooner
@@ -88,4 +88,4 @@ private:
     bool requestPending_ = false;
 };
 
-}  // namespace orvane::render
+}  // namespace orvane::platform

@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-namespace orvane::render::shaders {
+namespace orvane::platform::shaders {
 
 QString beamVertex() {
     return QStringLiteral(R"(VARYING vec3 beamWorldPosition;
@@ -219,4 +219,4 @@ void MAIN()
     return text;
 }
 
-}  // namespace orvane::render::shaders
+}  // namespace orvane::platform::shaders

@@ -6,7 +6,7 @@
 
 // Shader text for the custom materials that stand in for scene materials Qt Quick 3D's built-in
 // materials cannot express. Uniform names match the properties SceneMirror declares.
-namespace orvane::render::shaders {
+namespace orvane::platform::shaders {
 
 // A light beam in haze on a shape other than a cone, unshaded, drawn with one-one blending:
 // `beamColor` (rgb and alpha) scaled by alpha, fading softly toward the silhouette and toward the
@@ -42,4 +42,4 @@ struct SurfaceMaps {
 // `_surface.diffuse` (rgba), `_surface.roughness`, `_surface.metalness` and `_surface.normal`.
 [[nodiscard]] QString surfaceFragment(std::string_view surfaceModifier, SurfaceMaps maps);
 
-}  // namespace orvane::render::shaders
+}  // namespace orvane::platform::shaders

@@ -36,7 +36,7 @@
 
 Q_LOGGING_CATEGORY(lcRender, "orvane.render")
 
-namespace orvane::render {
+namespace orvane::platform {
 namespace {
 
 using orvane::scene::BlendMode;
@@ -771,4 +771,4 @@ void SceneMirror::push() {
     impl_->pushView();
 }
 
-}  // namespace orvane::render
+}  // namespace orvane::platform

@@ -6,7 +6,7 @@
 
 class QQuickItem;
 
-namespace orvane::render {
+namespace orvane::platform {
 
 // Mirrors a kit scene into a Qt Quick 3D View3D and keeps the mirror current.
 //
@@ -48,4 +48,4 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-}  // namespace orvane::render
+}  // namespace orvane::platform

@@ -6,7 +6,7 @@
 #include <numbers>
 #include <vector>
 
-namespace orvane::render {
+namespace orvane::platform {
 namespace {
 
 constexpr int floatsPerVertex = 14;
@@ -257,4 +257,4 @@ ShapeGeometry::ShapeGeometry(
     setBounds(data.boundsMin, data.boundsMax);
 }
 
-}  // namespace orvane::render
+}  // namespace orvane::platform

@@ -5,7 +5,7 @@
 
 #include "scene/Geometry.h"
 
-namespace orvane::render {
+namespace orvane::platform {
 
 // Triangle data of one scene shape for Qt Quick 3D: interleaved position, normal, texture
 // coordinate, tangent and binormal (14 floats a vertex) with 32-bit indices, counter-clockwise
@@ -38,4 +38,4 @@ public:
         const std::variant<orvane::scene::Box, orvane::scene::Cone, orvane::scene::Mesh>& shape);
 };
 
-}  // namespace orvane::render
+}  // namespace orvane::platform

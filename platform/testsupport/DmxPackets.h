@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace orvane::testsupport {
+namespace orvane::test {
 
 // An ArtDmx packet for port-address `universe`.
 inline std::vector<std::uint8_t> artDmx(unsigned universe, std::uint8_t sequence,
@@ -69,4 +69,4 @@ inline std::vector<std::uint8_t> e131(unsigned universe, std::uint8_t sequence,
     return packet;
 }
 
-}  // namespace orvane::testsupport
+}  // namespace orvane::test

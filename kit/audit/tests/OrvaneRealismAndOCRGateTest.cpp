@@ -1,5 +1,4 @@
 #include <QFont>
-#include <QGuiApplication>
 #include <QPainter>
 
 #include <gtest/gtest.h>
@@ -22,19 +21,6 @@ QImage filled(int w, int h, QColor color) {
 RecognizedTextLine line(std::string text, double minX, double minY, double maxX, double maxY) {
     return {std::move(text), minX, minY, maxX, maxY};
 }
-
-// Text rendering needs a GUI application; the offscreen platform needs no display.
-class WithGui : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        if (QGuiApplication::instance() != nullptr) return;
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "orvane_kit_audit_tests";
-        static char* argv[] = {name, nullptr};
-        new QGuiApplication(argc, argv);
-    }
-};
 
 }  // namespace
 
@@ -195,7 +181,8 @@ TEST(ScoreRealism, PenaltiesAndThePassRule) {
     }
 }
 
-TEST_F(WithGui, TesseractReadsRenderedTextAndFindsTheLeak) {
+// Text rendering needs the GUI application the test main makes (offscreen, no display).
+TEST(WithGui, TesseractReadsRenderedTextAndFindsTheLeak) {
     QImage frame = filled(1280, 720, QColor(30, 34, 48));
     {
         QPainter painter(&frame);

@@ -107,9 +107,3 @@ TEST(NoServer, PlayStaysSilentAndNeverFails) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

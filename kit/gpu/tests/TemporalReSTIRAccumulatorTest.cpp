@@ -28,17 +28,13 @@ struct Position {
     float x, y, z, w;
 };
 
-// A real OpenGL 4.3 context (Mesa's llvmpipe under Xvfb in CI). Without a display or a context
-// the GPU tests fail under CI and are skipped elsewhere, saying why.
+// A real OpenGL 4.3 context (Mesa's llvmpipe under Xvfb in CI), on the display application the
+// test main makes. Without a display or a context the GPU tests fail under CI and are skipped
+// elsewhere, saying why.
 class GpuContext : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        if (qEnvironmentVariableIsEmpty("DISPLAY")) return;
-        static int argc = 1;
-        static char name[] = "orvane_kit_gpu_tests";
-        static char* argv[] = {name, nullptr};
-        qputenv("QT_QPA_PLATFORM", "xcb");
-        app_ = new QGuiApplication(argc, argv);
+        if (QGuiApplication::instance() == nullptr) return;
         QSurfaceFormat format;
         format.setVersion(4, 3);
         format.setProfile(QSurfaceFormat::CoreProfile);
@@ -120,7 +116,6 @@ protected:
         return {u * 2 - 1, 1 - v * 2, 1, 1};
     }
 
-    static inline QGuiApplication* app_ = nullptr;
     static inline QOpenGLContext* context_ = nullptr;
     static inline QOffscreenSurface* surface_ = nullptr;
     QOpenGLExtraFunctions* gl_ = nullptr;

@@ -20,12 +20,12 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTcpSocket>
-#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "TemporaryDirectory.h"
 #include "blueprint/OrvaneUGCShareCodec.h"
 
 namespace {
@@ -460,13 +460,13 @@ TEST(OrvaneBonjourBridgeBrowsing, ListsPublishedServicesAndTheirDeparture) {
 }
 
 // Runs `function` of the loopback daemon script on `directory`; its messages go to the test log.
-int avahiLoopback(const char* function, const QString& directory) {
+int avahiLoopback(const char* function, const std::string& directory) {
     QProcess script;
     script.setProcessChannelMode(QProcess::ForwardedChannels);
     script.start(QStringLiteral("bash"),
                  {QStringLiteral("-c"),
                   QStringLiteral("source \"$0\" && %1 \"$1\"").arg(QLatin1String(function)),
-                  QStringLiteral(ORVANE_AVAHI_LOOPBACK_SCRIPT), directory});
+                  QStringLiteral(ORVANE_AVAHI_LOOPBACK_SCRIPT), QString::fromStdString(directory)});
     script.waitForFinished(waitMs);
     return script.exitStatus() == QProcess::NormalExit ? script.exitCode() : -1;
 }
@@ -474,13 +474,12 @@ int avahiLoopback(const char* function, const QString& directory) {
 TEST(OrvaneBonjourBridgeBrowsing, ABrowseThatLosesItsDaemonSaysSo) {
     // A daemon of this test's own, on a bus of its own, so that stopping it leaves every other
     // test's daemon alone.
-    QTemporaryDir services;
-    ASSERT_TRUE(services.isValid());
+    const orvane::test::TemporaryDirectory services;
     ASSERT_EQ(avahiLoopback("avahi_loopback_start", services.path()), 0)
         << "cannot start a second loopback avahi-daemon (needs root, as under CI)";
     const QByteArray previousBus = qgetenv("DBUS_SYSTEM_BUS_ADDRESS");
     qputenv("DBUS_SYSTEM_BUS_ADDRESS",
-            "unix:path=" + services.filePath("system_bus_socket").toUtf8());
+            QByteArray("unix:path=") + services.filePath("system_bus_socket").c_str());
 
     OrvaneBonjourBridge bridge;
     QSignalSpy browsingChanged(&bridge, &OrvaneBonjourBridge::isBrowsingChanged);

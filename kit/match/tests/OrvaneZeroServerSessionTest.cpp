@@ -1,5 +1,4 @@
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QUdpSocket>
 
 #include <gtest/gtest.h>
@@ -10,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "EventLoopWait.h"
 #include "match/OrvaneUdpMatch.h"
 #include "match/OrvaneZeroServerSession.h"
 
@@ -30,24 +30,10 @@ public:
     void setDelegate(OrvaneMatchDelegate* d) override { delegate = d; }
 };
 
-// Runs the event loop until `done` holds or a generous bound passes; the bound only keeps a
-// broken run from hanging.
-bool processEventsUntil(const std::function<bool()>& done) {
-    const QDeadlineTimer bound(10000);
-    while (!done() && !bound.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
+using orvane::test::waitFor;
 
 class UdpSessions : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        static int argc = 1;
-        static char name[] = "orvane_kit_match_tests";
-        static char* argv[] = {name, nullptr};
-        if (QCoreApplication::instance() == nullptr) app_ = new QCoreApplication(argc, argv);
-    }
-
     // `count` sessions on 127.0.0.1, each with every other one as a player.
     void openSessions(std::size_t count) {
         for (std::size_t i = 0; i < count; ++i) {
@@ -66,7 +52,6 @@ protected:
         }
     }
 
-    static inline QCoreApplication* app_ = nullptr;
     std::vector<std::shared_ptr<OrvaneUdpMatch>> matches_;
     std::vector<std::unique_ptr<OrvaneZeroServerSession>> sessions_;
 };
@@ -178,7 +163,7 @@ TEST_F(UdpSessions, EachSessionSamplesTheOthersInterpolatedStatesOverLoopback) {
                                             1000 + step * 100);
         }
     }
-    ASSERT_TRUE(processEventsUntil([&] {
+    ASSERT_TRUE(waitFor([&] {
         for (const auto& s : sessions_) {
             if (s->packetsReceived() < 6) return false;
         }
@@ -232,7 +217,7 @@ TEST_F(UdpSessions, DatagramsFromStrangersOrOfTheWrongShapeAreIgnored) {
     playerMatch.sendDataToAllPlayersUnreliably(longer);
     playerMatch.sendDataToAllPlayersUnreliably(good);
 
-    ASSERT_TRUE(processEventsUntil([&] { return sessions_[0]->packetsReceived() >= 1; }));
+    ASSERT_TRUE(waitFor([&] { return sessions_[0]->packetsReceived() >= 1; }));
     QCoreApplication::processEvents();
     EXPECT_EQ(sessions_[0]->packetsReceived(), 1);
     EXPECT_EQ(sessions_[0]->interpolator().activePeerSlots(), (std::vector<std::uint8_t>{1}));

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <thread>
 
-#include "TempDirectory.h"
+#include "TemporaryDirectory.h"
 #include "core/Clock.h"
 #include "store/FileKeyValueStore.h"
 
@@ -45,7 +45,7 @@ OrvaneStudioProfile withVoiceCount(std::int64_t count, double time = 1000) {
 
 class OrvanePortfolioGraphTest : public ::testing::Test {
 protected:
-    orvane::test::TempDirectory temp;
+    orvane::test::TemporaryDirectory temp;
     Device device{temp.path()};
 };
 
@@ -284,10 +284,6 @@ TEST_F(OrvanePortfolioGraphTest, ASaveMergesWhatAnotherApplicationStoredMeanwhil
 }
 
 TEST_F(OrvanePortfolioGraphTest, AChangeWrittenToTheCloudFolderByAnotherProcessIsMergedIn) {
-    static int argc = 1;
-    static char name[] = "orvane_kit_portfolio_tests";
-    static char* argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
     Device watched(temp.path() + "/watched", FileKeyValueStore::Watching::on);
     OrvanePortfolioGraph graph(watched.local, watched.cloud);
     graph.recordVisit(OrvaneAppID::halvory);

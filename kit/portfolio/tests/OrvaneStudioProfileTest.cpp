@@ -6,6 +6,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "UnknownJsonMembers.h"
 #include "core/Sha256.h"
 
 namespace {
@@ -71,28 +72,7 @@ TEST(OrvaneStudioProfileJson, WritesSortedCompactJsonAndReadsItBack) {
 }
 
 TEST(OrvaneStudioProfileJson, UnknownMembersAreSkippedAtAnyDepthUpToTheHostileInputCap) {
-    const auto nested = [](int depth) {
-        return std::string(static_cast<std::size_t>(depth), '[') +
-               std::string(static_cast<std::size_t>(depth), ']');
-    };
-    const struct {
-        std::string member;
-        bool readable;
-    } cases[] = {
-        {R"("meta":{"device":{"os":"x"}})", true},
-        {R"("bestMetrics2":{"a":{"b":{"c":[{"d":null}]}}})", true},
-        {R"("deep":)" + nested(63), true},  // the whole record then nests 64 levels
-        {R"("deep":)" + nested(64), false},
-        {R"("deep":)" + nested(100000), false},
-    };
-    for (const auto& c : cases) {
-        auto json = sampleJson;
-        json.insert(1, c.member + ",");
-        EXPECT_EQ(OrvaneStudioProfile::fromJSON(json).has_value(), c.readable) << c.member.size();
-        if (c.readable) {
-            EXPECT_EQ(OrvaneStudioProfile::fromJSON(json), sample);
-        }
-    }
+    orvane::test::expectUnknownMembersSkippedUpToTheDepthCap(sampleJson, sample, "bestMetrics2");
 }
 
 TEST(OrvaneStudioProfileJson, AnythingButAllEightKeysWithTheirTypesIsUnreadable) {

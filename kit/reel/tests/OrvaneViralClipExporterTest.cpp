@@ -10,6 +10,8 @@
 #include <set>
 #include <stdexcept>
 
+#include "TemporaryDirectory.h"
+
 using orvane::detail::ReelFrameBuffer;
 using orvane::detail::ReelVideoSettings;
 using orvane::detail::ReelVideoWriter;
@@ -19,23 +21,6 @@ using orvane::detail::runViralClipExport;
 namespace {
 
 namespace fs = std::filesystem;
-
-// A scratch folder per test, removed afterwards.
-class TempFolder {
-public:
-    TempFolder() {
-        char pattern[] = "/tmp/orvane-reel-test-XXXXXX";
-        path_ = mkdtemp(pattern);
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    fs::path operator/(const char* name) const { return path_ / name; }
-
-private:
-    fs::path path_;
-};
 
 // What ffprobe reads from the written file, counting the frames by decoding them.
 std::map<std::string, std::string> probe(const fs::path& file) {
@@ -133,7 +118,8 @@ struct FakeReelVideoWriter final : ReelVideoWriter {
 }  // namespace
 
 TEST(ViralClipExporter, WritesAPlayableHevcReelOfNinetyFramesAt1080x1920) {
-    TempFolder folder;
+    const orvane::test::TemporaryDirectory scratch;
+    const fs::path folder(scratch.path());
     ViralClipExportRequest request = smallRequest(90, folder / "reel.mp4");
     request.width = 1080;
     request.height = 1920;
@@ -161,7 +147,8 @@ TEST(ViralClipExporter, WritesAPlayableHevcReelOfNinetyFramesAt1080x1920) {
 }
 
 TEST(ViralClipExporter, HandlesNoFramesOneFrameAndAnExistingFile) {
-    TempFolder folder;
+    const orvane::test::TemporaryDirectory scratch;
+    const fs::path folder(scratch.path());
     {
         // Nothing is painted; the encoder and file are finished at once. FFmpeg writes a valid
         // MP4 with an empty track.
@@ -200,7 +187,8 @@ TEST(ViralClipExporter, HandlesNoFramesOneFrameAndAnExistingFile) {
 }
 
 TEST(ViralClipExporter, ReportsEachFailureWithItsDescription) {
-    TempFolder folder;
+    const orvane::test::TemporaryDirectory scratch;
+    const fs::path folder(scratch.path());
     // No folder to create the file in.
     auto result = exportNow(smallRequest(2, folder / "missing" / "reel.mp4"));
     ASSERT_TRUE(std::holds_alternative<OrvaneViralClipError>(result));

@@ -27,7 +27,6 @@ public slots:
 
 int main(int argc, char** argv) {
     const auto home = orvane::test::prepareKitQuickTest();
-    if (!home) return 2;
     KitTestSetup setup;
     return quick_test_main_with_setup(argc, argv, "orvane_kit_ui", QUICK_TEST_SOURCE_DIR, &setup);
 }

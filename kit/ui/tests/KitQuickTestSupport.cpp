@@ -10,11 +10,10 @@
 
 namespace orvane::test {
 
-std::unique_ptr<QTemporaryDir> prepareKitQuickTest() {
-    auto home = std::make_unique<QTemporaryDir>();
-    if (!home->isValid()) return nullptr;
+std::unique_ptr<TemporaryDirectory> prepareKitQuickTest() {
+    auto home = std::make_unique<TemporaryDirectory>();
     for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "TMPDIR"}) {
-        const QString path = home->filePath(QString::fromLatin1(variable));
+        const QString path = QString::fromStdString(home->filePath(variable));
         QDir().mkpath(path);
         qputenv(variable, QDir::toNativeSeparators(path).toLocal8Bit());
     }

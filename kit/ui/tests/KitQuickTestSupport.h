@@ -1,7 +1,8 @@
 #pragma once
 
-#include <QTemporaryDir>
 #include <memory>
+
+#include "TemporaryDirectory.h"
 
 class QQmlEngine;
 
@@ -11,9 +12,9 @@ namespace orvane::test {
 
 // Points XDG_CONFIG_HOME, XDG_DATA_HOME and TMPDIR at fresh directories inside the returned one
 // (removed when it goes), so the shared stores and reels start empty, and picks the dark Material
-// style. Call first thing in main, before any kit object exists. Null when no directory could be
-// made.
-[[nodiscard]] std::unique_ptr<QTemporaryDir> prepareKitQuickTest();
+// style. Call first thing in main, before any kit object exists. Throws std::system_error when no
+// directory could be made.
+[[nodiscard]] std::unique_ptr<TemporaryDirectory> prepareKitQuickTest();
 
 // Makes Orvane.Kit importable and registers the test types under "Orvane.Kit.Testing"
 // (KitTestDesktop, LocalHttpServer). Call from the setup object's qmlEngineAvailable.

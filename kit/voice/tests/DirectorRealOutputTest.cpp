@@ -7,7 +7,7 @@
 
 #include "RequiredService.h"
 #include "SinkRecording.h"
-#include "TempDirectory.h"
+#include "TemporaryDirectory.h"
 #include "store/FileKeyValueStore.h"
 #include "voice/OrvaneOfflineVoiceDirector.h"
 
@@ -23,7 +23,7 @@ TEST(DirectorRealOutput, ASpokenLineReachesTheSink) {
     orvane::test::startSharedOutput();
     ASSERT_EQ(orvane::platform::AudioOutput::shared().state(),
               orvane::platform::AudioOutput::State::running);
-    orvane::test::TempDirectory temp;
+    orvane::test::TemporaryDirectory temp;
     FileKeyValueStore local{temp.path() + "/preferences", FileKeyValueStore::Watching::off};
     FileKeyValueStore cloud{temp.path() + "/cloud-kv", FileKeyValueStore::Watching::off};
     OrvanePortfolioGraph portfolio{local, cloud};
@@ -41,9 +41,3 @@ TEST(DirectorRealOutput, ASpokenLineReachesTheSink) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

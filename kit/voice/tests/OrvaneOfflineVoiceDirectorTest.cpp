@@ -14,7 +14,7 @@
 
 #include "audio/EspeakSpeech.h"
 
-#include "TempDirectory.h"
+#include "TemporaryDirectory.h"
 #include "store/FileKeyValueStore.h"
 
 namespace {
@@ -25,7 +25,7 @@ using orvane::platform::FileKeyValueStore;
 // A director over real file stores in a temporary directory and an output with no device.
 class DirectorTest : public testing::Test {
 protected:
-    orvane::test::TempDirectory temp;
+    orvane::test::TemporaryDirectory temp;
     FileKeyValueStore local{temp.path() + "/preferences", FileKeyValueStore::Watching::off};
     FileKeyValueStore cloud{temp.path() + "/cloud-kv", FileKeyValueStore::Watching::off};
     OrvanePortfolioGraph portfolio{local, cloud};

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "TempDirectory.h"
+#include "TemporaryDirectory.h"
 #include "blueprint/OrvaneUGCShareCodec.h"
 #include "blueprint/tests/BlueprintFixtures.h"
 #include "core/Clock.h"
@@ -33,7 +33,7 @@ protected:
                std::filesystem::is_empty(cloud.directory());
     }
 
-    orvane::test::TempDirectory temp;
+    orvane::test::TemporaryDirectory temp;
     FileKeyValueStore local{temp.path() + "/preferences", FileKeyValueStore::Watching::off};
     FileKeyValueStore cloud{temp.path() + "/cloud-kv", FileKeyValueStore::Watching::off};
     const std::string codeA = codeOf(goldenArenaBlueprint());

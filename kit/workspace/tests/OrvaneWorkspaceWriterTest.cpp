@@ -9,7 +9,7 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "TempDirectory.h"
+#include "TemporaryDirectory.h"
 #include "blueprint/OrvaneUGCShareCodec.h"
 #include "blueprint/tests/BlueprintFixtures.h"
 #include "store/FileKeyValueStore.h"
@@ -127,7 +127,7 @@ protected:
         return UniversalWorkspaceLedger::fromJSON(*stored)->savedBlueprintsByID;
     }
 
-    orvane::test::TempDirectory temp;
+    orvane::test::TemporaryDirectory temp;
     GatedStore local{temp.path() + "/preferences"};
     FileKeyValueStore cloud{temp.path() + "/cloud-kv", FileKeyValueStore::Watching::off};
 };

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "UnknownJsonMembers.h"
 #include "core/Sha256.h"
 
 namespace {
@@ -91,29 +92,7 @@ TEST(UniversalWorkspaceLedgerJson, WritesSortedCompactJsonAndReadsItBack) {
 }
 
 TEST(UniversalWorkspaceLedgerJson, UnknownMembersAreSkippedAtAnyDepthUpToTheHostileInputCap) {
-    const auto nested = [](int depth) {
-        return std::string(static_cast<std::size_t>(depth), '[') +
-               std::string(static_cast<std::size_t>(depth), ']');
-    };
-    const struct {
-        std::string member;
-        bool readable;
-    } cases[] = {
-        {R"("meta":{"device":{"os":"x"}})", true},
-        {R"("highScores2":{"a":{"b":{"c":[{"d":null}]}}})", true},
-        {R"("deep":)" + nested(63), true},  // the whole record then nests 64 levels
-        {R"("deep":)" + nested(64), false},
-        {R"("deep":)" + nested(100000), false},
-    };
-    for (const auto& c : cases) {
-        auto json = exampleJson;
-        json.insert(1, c.member + ",");
-        EXPECT_EQ(UniversalWorkspaceLedger::fromJSON(json).has_value(), c.readable)
-            << c.member.size();
-        if (c.readable) {
-            EXPECT_EQ(UniversalWorkspaceLedger::fromJSON(json), example);
-        }
-    }
+    orvane::test::expectUnknownMembersSkippedUpToTheDepthCap(exampleJson, example, "highScores2");
 }
 
 TEST(UniversalWorkspaceLedgerJson, AMissingKeyOrAWrongTypeFailsTheWholeDecode) {

@@ -2,7 +2,6 @@
 // network namespace: frames from OLA's own client tool, real Art-Net packets on loopback and real
 // sACN packets over a veth pair, and olad going away and coming back.
 #include "dmx/OlaDmxReceiver.h"
-#include "testsupport/DmxPackets.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -10,8 +9,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QProcess>
 #include <QStringList>
 #include <cstdlib>
@@ -19,10 +16,14 @@
 #include <string>
 #include <vector>
 
+#include "DmxPackets.h"
+#include "EventLoopWait.h"
+#include "PrivateOlad.h"
+
 using orvane::platform::OlaDmxReceiver;
 using Levels = std::vector<std::uint8_t>;
-using orvane::testsupport::artDmx;
-using orvane::testsupport::e131;
+using orvane::test::artDmx;
+using orvane::test::e131;
 
 namespace {
 
@@ -31,25 +32,8 @@ std::string env(const char* name) {
     return value ? value : "";
 }
 
-// Runs the Qt event loop until `done` holds; false after 30 s.
-bool waitFor(const std::function<bool()>& done) {
-    QDeadlineTimer deadline(30000);
-    while (!done()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
 bool runTool(const QString& program, const QStringList& arguments) {
     return QProcess::execute(program, arguments) == 0;
-}
-
-bool olad(const char* action) {
-    return runTool(QStringLiteral("bash"),
-                   {QStringLiteral("-c"),
-                    QStringLiteral("source %1 && olad_private_%2 \"$OLAD_TEST_DIR\"")
-                        .arg(QStringLiteral(OLAD_PRIVATE_SCRIPT), QString::fromUtf8(action))});
 }
 
 class UdpSender {
@@ -119,16 +103,12 @@ const Source sources[] = {
 bool deliver(OlaDmxReceiver& receiver, const Source& source, unsigned universe,
              std::uint8_t& sequence, const Levels& levels) {
     Levels seen;
-    QDeadlineTimer deadline(30000);
-    while (seen != levels && !deadline.hasExpired()) {
-        if (!source.send(universe, ++sequence, levels)) return false;
-        QDeadlineTimer pace(100);
-        while (seen != levels && !pace.hasExpired()) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            if (auto frame = receiver.takeFrame()) seen = frame->levels;
-        }
-    }
-    return seen == levels;
+    return orvane::test::sendUntil([&] { return source.send(universe, ++sequence, levels); },
+                                   [&] {
+                                       if (auto frame = receiver.takeFrame()) seen = frame->levels;
+                                       return seen == levels;
+                                   },
+                                   std::chrono::milliseconds(100));
 }
 
 class Receiver : public testing::TestWithParam<Source> {};
@@ -138,7 +118,8 @@ TEST_P(Receiver, HandsOverEachFrameAsSent) {
     const unsigned universe = static_cast<unsigned>(std::stoul(env(source.universeVariable)));
     OlaDmxReceiver receiver;
     receiver.start(universe);
-    ASSERT_TRUE(waitFor([&] { return receiver.state() == OlaDmxReceiver::State::listening; }));
+    ASSERT_TRUE(orvane::test::waitFor(
+        [&] { return receiver.state() == OlaDmxReceiver::State::listening; }));
 
     std::uint8_t sequence = 0;
     Levels full(512);
@@ -168,29 +149,33 @@ TEST(ReceiverWithoutDaemon, ReportsItAndReconnectsWhenOladIsBack) {
     const unsigned universe = static_cast<unsigned>(std::stoul(env(source.universeVariable)));
     OlaDmxReceiver receiver;
     receiver.start(universe);
-    ASSERT_TRUE(waitFor([&] { return receiver.state() == OlaDmxReceiver::State::listening; }));
+    ASSERT_TRUE(orvane::test::waitFor(
+        [&] { return receiver.state() == OlaDmxReceiver::State::listening; }));
 
-    ASSERT_TRUE(olad("stop"));
-    ASSERT_TRUE(waitFor([&] { return receiver.state() == OlaDmxReceiver::State::unreachable; }));
+    ASSERT_TRUE(orvane::test::privateOlad("stop"));
+    ASSERT_TRUE(orvane::test::waitFor(
+        [&] { return receiver.state() == OlaDmxReceiver::State::unreachable; }));
     // Nothing answers on olad's port: the client did not fork a daemon of its own.
     EXPECT_FALSE(runTool(QStringLiteral("ola_dev_info"), {}));
 
-    ASSERT_TRUE(olad("restart"));
-    ASSERT_TRUE(waitFor([&] { return receiver.state() == OlaDmxReceiver::State::listening; }));
+    ASSERT_TRUE(orvane::test::privateOlad("restart"));
+    ASSERT_TRUE(orvane::test::waitFor(
+        [&] { return receiver.state() == OlaDmxReceiver::State::listening; }));
     std::uint8_t sequence = 0;
     EXPECT_TRUE(deliver(receiver, source, universe, sequence, Levels{1, 2, 3, 4}));
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    testing::InitGoogleTest(&argc, argv);
-    QCoreApplication app(argc, argv);
-    if (env("OLAD_TEST_DIR").empty()) {
-        std::fprintf(stderr,
-                     "these tests need the private olad: run them through "
-                     "scripts/services/with-private-olad inside unshare --net\n");
-        return 1;
+// Without the private olad no case could run: the whole run fails, saying how to start it.
+class PrivateOladEnvironment final : public testing::Environment {
+public:
+    void SetUp() override {
+        ASSERT_FALSE(env("OLAD_TEST_DIR").empty())
+            << "these tests need the private olad: run them through "
+               "scripts/services/with-private-olad inside unshare --net";
     }
-    return RUN_ALL_TESTS();
-}
+};
+
+[[maybe_unused]] const auto* const environment =
+    testing::AddGlobalTestEnvironment(new PrivateOladEnvironment);
+
+}  // namespace

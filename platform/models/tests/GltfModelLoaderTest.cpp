@@ -9,11 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "TemporaryDirectory.h"
 #include "models/GltfModelLoader.h"
 
 namespace {
 
-using orvane::models::loadGltfModel;
+using orvane::platform::loadGltfModel;
 using orvane::scene::Mesh;
 using orvane::scene::Node;
 using orvane::scene::Quaternion;
@@ -120,9 +121,8 @@ TEST(GltfModelLoader, KeepsTheHierarchyTransformsAndMaterials) {
 }
 
 TEST(GltfModelLoader, MissingOrDamagedFilesGiveNothing) {
-    const std::filesystem::path scratch =
-        std::filesystem::temp_directory_path() / "orvane-gltf-loader-test";
-    std::filesystem::create_directories(scratch);
+    const orvane::test::TemporaryDirectory temp;
+    const std::filesystem::path scratch(temp.path());
     const auto write = [&](const char* name, const std::string& bytes) {
         std::ofstream(scratch / name, std::ios::binary) << bytes;
         return scratch / name;
@@ -135,7 +135,6 @@ TEST(GltfModelLoader, MissingOrDamagedFilesGiveNothing) {
     EXPECT_EQ(loadGltfModel(write("garbage.glb", std::string(4096, '\x5a'))), nullptr);
     EXPECT_EQ(loadGltfModel(write("truncated.glb", whole.substr(0, whole.size() / 2))), nullptr);
     EXPECT_EQ(loadGltfModel(scratch), nullptr) << "a folder";
-    std::filesystem::remove_all(scratch);
 }
 
 // The container's lengths and the primitives' modes are checked before assimp sees the bytes: it

@@ -3,12 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QColor>
-#include <QEventLoop>
+#include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QTimer>
 #include <atomic>
 #include <cmath>
 #include <functional>
@@ -16,12 +15,13 @@
 #include <memory>
 #include <vector>
 
-#include "RenderTestDisplay.h"
+#include "EventLoopWait.h"
+#include "TestApplication.h"
 
 namespace {
 
-using orvane::render::FramePacer;
-using orvane::render::FrameSchedule;
+using orvane::platform::FramePacer;
+using orvane::platform::FrameSchedule;
 
 constexpr double hz60 = 1.0 / 60.0;
 constexpr double never = std::numeric_limits<double>::infinity();
@@ -76,18 +76,7 @@ TEST(FrameSchedule, WaitsForTheFrameAndForTheDisplay) {
     }
 }
 
-bool waitFor(const std::function<bool()>& done, int timeoutMs = 60000) {
-    if (done()) return true;
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done()) loop.quit();
-    });
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    poll.start(5);
-    loop.exec();
-    return done();
-}
+using orvane::test::waitFor;
 
 // What the render thread and the GUI thread see of a window's frames, counted by slots that are
 // connected before the pacer's, so each count is made before the pacer hears of the same event.
@@ -102,8 +91,7 @@ struct FrameLog {
 class PacedWindow : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_NE(orvane::render::test::displayApplication(), nullptr)
-            << orvane::render::test::noDisplay;
+        ASSERT_NE(QGuiApplication::instance(), nullptr) << orvane::test::noDisplay;
         engine_ = std::make_unique<QQmlEngine>();
         QQmlComponent component(engine_.get());
         component.setData(R"(import QtQuick

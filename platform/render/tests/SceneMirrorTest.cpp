@@ -13,7 +13,7 @@
 #include <memory>
 #include <numbers>
 
-#include "RenderTestDisplay.h"
+#include "TestApplication.h"
 #include "models/GltfModelLoader.h"
 #include "realism/OrvaneSceneKitRealism.h"
 #include "render/SceneMirror.h"
@@ -22,7 +22,7 @@
 namespace {
 
 using namespace orvane::scene;
-using orvane::render::SceneMirror;
+using orvane::platform::SceneMirror;
 
 constexpr int width = 320;
 constexpr int height = 240;
@@ -84,8 +84,7 @@ std::shared_ptr<Node> shapeNode(Vec3 position, std::variant<Box, Cone, Mesh> sha
 class SceneMirrorTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_NE(orvane::render::test::displayApplication(), nullptr)
-            << orvane::render::test::noDisplay;
+        ASSERT_NE(QGuiApplication::instance(), nullptr) << orvane::test::noDisplay;
         engine_ = std::make_unique<QQmlEngine>();
         QQmlComponent component(engine_.get());
         component.setData("import QtQuick3D\nView3D {}", QUrl());
@@ -319,7 +318,7 @@ TEST_F(SceneMirrorTest, RendersAStageWithLoadedModels) {
     add(shapeNode({0, 2.55f, -2.05f}, Box{6.4f, 3.1f, 0.12f, 0.03f}, unlit({0.1, 0.3, 0.56, 1})));
     const std::filesystem::path assets = ORVANE_FAB_ASSETS;
     const auto place = [&](const char* file, Vec3 position, float turn) {
-        auto model = orvane::models::loadGltfModel(assets / file);
+        auto model = orvane::platform::loadGltfModel(assets / file);
         ASSERT_NE(model, nullptr) << file;
         model->position = position;
         model->eulerAngles = {0, turn, 0};

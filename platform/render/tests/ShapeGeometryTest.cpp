@@ -9,10 +9,10 @@
 
 namespace {
 
-using orvane::render::boxVertices;
-using orvane::render::coneVertices;
-using orvane::render::meshVertices;
-using orvane::render::ShapeVertices;
+using orvane::platform::boxVertices;
+using orvane::platform::coneVertices;
+using orvane::platform::meshVertices;
+using orvane::platform::ShapeVertices;
 using orvane::scene::Box;
 using orvane::scene::Cone;
 using orvane::scene::Mesh;

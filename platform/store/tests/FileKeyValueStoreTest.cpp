@@ -18,14 +18,15 @@
 #include <sstream>
 #include <thread>
 
+#include "EventLoopWait.h"
 #include "StorePayload.h"
-#include "TempDirectory.h"
+#include "TemporaryDirectory.h"
 
 extern char** environ;
 
 using orvane::platform::FileKeyValueStore;
 using orvane::platform::KeyValueStore;
-using orvane::test::TempDirectory;
+using orvane::test::TemporaryDirectory;
 
 namespace {
 
@@ -84,26 +85,11 @@ ino_t inodeOf(const std::string& path) {
     return status.st_ino;
 }
 
-QCoreApplication& application() {
-    static int argc = 1;
-    static char name[] = "orvane_platform_store_tests";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-    return app;
-}
-
-// Runs the event loop until `done` holds or ten seconds pass; the bound only ends a failing test.
-template <typename Condition>
-bool processEventsUntil(Condition done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done() && std::chrono::steady_clock::now() < deadline)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
+using orvane::test::waitFor;
 
 class FileKeyValueStoreTest : public ::testing::Test {
 protected:
-    TempDirectory temp;
+    TemporaryDirectory temp;
     std::string directory = temp.path() + "/nested/store";
 };
 
@@ -421,7 +407,6 @@ TEST_F(FileKeyValueStoreTest, AWriterKilledAtAnyMomentNeverLeavesATornFile) {
 }
 
 TEST_F(FileKeyValueStoreTest, ChangesFromOtherProcessesAreSignalledButOwnWritesAreNot) {
-    application();
     FileKeyValueStore store(directory, FileKeyValueStore::Watching::on);
     std::vector<std::string> received;
     auto subscription = store.observeExternalChanges([&](const std::vector<std::string>& keys) {
@@ -434,7 +419,7 @@ TEST_F(FileKeyValueStoreTest, ChangesFromOtherProcessesAreSignalledButOwnWritesA
 
     // Another application of the family writing through the store.
     ASSERT_EQ(waitForExit(spawnHelper({"put", directory, "theirs", "2"})), 0);
-    ASSERT_TRUE(processEventsUntil([&] { return !received.empty(); }));
+    ASSERT_TRUE(waitFor([&] { return !received.empty(); }));
     EXPECT_EQ(received, std::vector<std::string>{"theirs"});
 
     // A sync engine bringing a file from another machine by rename, and one rewriting in place.
@@ -444,17 +429,17 @@ TEST_F(FileKeyValueStoreTest, ChangesFromOtherProcessesAreSignalledButOwnWritesA
                            "/.syncing' '" + synced + "'")
                               .c_str()),
               0);
-    ASSERT_TRUE(processEventsUntil([&] { return !received.empty(); }));
+    ASSERT_TRUE(waitFor([&] { return !received.empty(); }));
     EXPECT_EQ(received, std::vector<std::string>{"synced"});
     received.clear();
     ASSERT_EQ(std::system(("printf 4 >> '" + synced + "'").c_str()), 0);
-    ASSERT_TRUE(processEventsUntil([&] { return !received.empty(); }));
+    ASSERT_TRUE(waitFor([&] { return !received.empty(); }));
     EXPECT_EQ(received.back(), "synced");
     EXPECT_EQ(store.read("synced"), "34");
     // An in-place rewrite of a file this process replaced earlier is noticed too.
     received.clear();
     ASSERT_EQ(std::system(("printf 5 >> '" + store.pathForKey("mine") + "'").c_str()), 0);
-    ASSERT_TRUE(processEventsUntil([&] { return !received.empty(); }));
+    ASSERT_TRUE(waitFor([&] { return !received.empty(); }));
     EXPECT_EQ(received.back(), "mine");
 
     // Once the subscription is gone, nothing more arrives.
