@@ -14,19 +14,20 @@ namespace orvane::detail {
 //
 //   JsonPullReader r(bytes);
 //   if (!r.beginObject()) return nullopt;
-//   std::string key;
+//   std::string_view key;
 //   while (r.nextMember(key)) { if (key == "x") r.readNumber(x); else r.skipValue(); }
 //   if (!r.finish()) return nullopt;   // the object closed and nothing but white space follows
 class JsonPullReader final {
 public:
     explicit JsonPullReader(std::string_view bytes, int maxDepth = 64)
-        : text_(bytes), maxDepth_(maxDepth) {}
+        : at_(bytes.data()), end_(bytes.data() + bytes.size()), maxDepth_(maxDepth) {}
 
     // Enters an object; then nextMember() yields each member's key until the closing brace.
     [[nodiscard]] bool beginObject();
     // Reads the next member's key (and its colon), or consumes "}" and returns false. Returns
-    // false on an error too; failed() tells the two apart.
-    [[nodiscard]] bool nextMember(std::string& key);
+    // false on an error too; failed() tells the two apart. The key is a view into the document,
+    // or into the reader when it held escapes, valid until the next call to nextMember().
+    [[nodiscard]] bool nextMember(std::string_view& key);
 
     // Enters an array; then nextElement() returns true before each element until "]".
     [[nodiscard]] bool beginArray();
@@ -48,12 +49,15 @@ private:
     bool fail();
     void skipWhitespace();
     bool consume(char c);
+    bool readStringInto(std::string& out, std::string_view& view);
+    bool readEscapedRest(const char* start, std::string& out);
     bool scanNumber(std::string_view& token, bool& integral);
     bool skipValueAt(int depth);
-    bool afterValue();
 
-    std::string_view text_;
-    std::size_t pos_ = 0;
+    const char* at_;
+    const char* end_;
+    // The decoded text of the last key that held escapes.
+    std::string keyBuffer_;
     int maxDepth_;
     int depth_ = 0;
     // Whether the container being read still expects its first member or element.

@@ -25,13 +25,14 @@ TEST(JsonPullReader, WalksAKnownShape) {
     JsonPullReader reader(R"( {"n": -1.5e2, "s": "a\u00e9\ud83c\udfb5\/", "b": [true, false],
                               "i": 9223372036854775807, "x": {"y": [null, {}]}} )");
     ASSERT_TRUE(reader.beginObject());
-    std::string key, s;
+    std::string_view key;
+    std::string s;
     double n = 0;
     std::int64_t i = 0;
     bool b1 = false, b2 = true;
     std::vector<std::string> keys;
     while (reader.nextMember(key)) {
-        keys.push_back(key);
+        keys.emplace_back(key);
         if (key == "n")
             ASSERT_TRUE(reader.readNumber(n));
         else if (key == "s")
@@ -53,6 +54,21 @@ TEST(JsonPullReader, WalksAKnownShape) {
     EXPECT_EQ(i, INT64_MAX);
     EXPECT_TRUE(b1);
     EXPECT_FALSE(b2);
+}
+
+TEST(JsonPullReader, KeysWithEscapesAreDecodedAndOutliveTheValueSkipped) {
+    // Plain keys are views into the document; escaped ones are decoded into the reader, and a
+    // skipped value full of escaped keys of its own must not overwrite the key being handled.
+    JsonPullReader reader(R"({"a\u0062":1,"c\/":{"d\u00e9":{"\"":2}},"e":"\u00e9"})");
+    ASSERT_TRUE(reader.beginObject());
+    std::vector<std::string> seen;
+    std::string_view key;
+    while (reader.nextMember(key)) {
+        ASSERT_TRUE(reader.skipValue());
+        seen.emplace_back(key);
+    }
+    EXPECT_TRUE(reader.finish());
+    EXPECT_EQ(seen, (std::vector<std::string>{"ab", "c/", "e"}));
 }
 
 TEST(JsonPullReader, RefusesWhatStrictJsonRefuses) {
