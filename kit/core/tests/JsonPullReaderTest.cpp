@@ -148,7 +148,11 @@ TEST(JsonPullReader, ReadsEveryDecimalToTheSameDoubleAsFromChars) {
                                         "179769313486231570000000000000000000000",
                                         "-39.63",
                                         "123.456e2",
-                                        "2.2250738585072014"};
+                                        "2.2250738585072014",
+                                        "12345678.87654321",
+                                        "0.00000001",
+                                        "99999999.99999999999",
+                                        "-0.32999998"};
     std::mt19937_64 rng(7);
     for (int i = 0; i < 20000; ++i) {
         const std::string digits = std::to_string(rng() >> (rng() % 64));
@@ -161,10 +165,20 @@ TEST(JsonPullReader, ReadsEveryDecimalToTheSameDoubleAsFromChars) {
     for (const auto& number : numbers) {
         double expected = 0;
         std::from_chars(number.data(), number.data() + number.size(), expected);
-        JsonPullReader reader(number);
-        double read = 1;
-        ASSERT_TRUE(reader.readNumber(read)) << number;
-        EXPECT_EQ(std::bit_cast<std::uint64_t>(read), std::bit_cast<std::uint64_t>(expected))
-            << number;
+        // Alone, and with bytes after it: digits are read eight at a time only where eight bytes
+        // remain, so each number is read both ways.
+        for (const std::string& text : {number, number + "        ", "[" + number + ",12345678]"}) {
+            JsonPullReader reader(text);
+            const bool inArray = text.front() == '[';
+            double read = 1;
+            ASSERT_TRUE((!inArray || (reader.beginArray() && reader.nextElement())) &&
+                        reader.readNumber(read))
+                << text;
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(read), std::bit_cast<std::uint64_t>(expected))
+                << text;
+            if (!inArray) {
+                EXPECT_TRUE(reader.finish()) << text;
+            }
+        }
     }
 }
