@@ -1,5 +1,6 @@
 #include "core/CanonicalJson.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 
@@ -69,6 +70,57 @@ void appendShortest(std::string& out, Real value, Real exponentialAbove) {
         out.append(digits);
         out.append(static_cast<std::size_t>(exponent - digitCount), '0');
     }
+}
+
+// The shortest form of a float from 1e-4 to 2^24, which the writer puts in fixed notation, found
+// without the general conversion: for k = 0, 1, ... fraction digits, the two k-digit decimals
+// either side of the value are tested against the interval of reals that read back to it. The
+// first k with one inside gives the shortest form; with both inside, the nearer is the one the
+// general conversion picks too. All of it is exact in doubles: the value times 10^k (k <= 12)
+// fits 53 bits, and so do the distances and the interval's scaled half-widths. Gives false,
+// leaving the value to the general path, outside that range, past 12 digits or on an exact tie.
+bool appendShortestFixed(std::string& out, float value) {
+    static constexpr std::uint64_t powersOfTen[] = {
+        1,        10,        100,        1000,        10000,        100000,       1000000,
+        10000000, 100000000, 1000000000, 10000000000, 100000000000, 1000000000000};
+    const double magnitude = std::fabs(static_cast<double>(value));
+    if (!(magnitude >= 1e-4 && magnitude <= 0x1.0p24)) return false;
+    int exponent;
+    std::frexp(magnitude, &exponent);  // magnitude = m * 2^exponent, 0.5 <= m < 1
+    // Half the gap to each neighbouring float; below a power of two the gap is half as wide.
+    const double halfGapAbove = std::ldexp(1.0, exponent - 25);
+    const double halfGapBelow =
+        magnitude == std::ldexp(0.5, exponent) ? halfGapAbove / 2 : halfGapAbove;
+    // A decimal exactly half-way reads back to the float with the even significand.
+    const bool boundsInclusive = (std::bit_cast<std::uint32_t>(value) & 1) == 0;
+    const auto within = [&](double distance, double halfWidth) {
+        return distance < halfWidth || (boundsInclusive && distance == halfWidth);
+    };
+    for (std::size_t k = 0; k < std::size(powersOfTen); ++k) {
+        const auto scale = static_cast<double>(powersOfTen[k]);
+        const double scaled = magnitude * scale;
+        const double below = std::floor(scaled);
+        const double distanceBelow = scaled - below;
+        const double distanceAbove = 1 - distanceBelow;
+        const bool belowFits = within(distanceBelow, halfGapBelow * scale);
+        const bool aboveFits = distanceBelow > 0 && within(distanceAbove, halfGapAbove * scale);
+        if (!belowFits && !aboveFits) continue;
+        if (belowFits && aboveFits && distanceBelow == distanceAbove) return false;
+        const bool takeBelow = belowFits && (!aboveFits || distanceBelow < distanceAbove);
+        const auto digits = static_cast<std::uint64_t>(takeBelow ? below : below + 1);
+        if (value < 0) out.push_back('-');
+        appendInteger(out, digits / powersOfTen[k]);
+        if (k > 0) {
+            char fraction[16];
+            std::uint64_t rest = digits % powersOfTen[k];
+            for (std::size_t i = k; i-- > 0; rest /= 10)
+                fraction[i] = static_cast<char>('0' + rest % 10);
+            out.push_back('.');
+            out.append(fraction, k);
+        }
+        return true;
+    }
+    return false;
 }
 
 bool appendString(std::string& out, std::string_view text) {
@@ -145,7 +197,7 @@ void appendJsonNumber(std::string& out, float value) {
         out.append(std::signbit(value) ? "-0" : "0");
         return;
     }
-    appendShortest(out, value, 0x1.0p24f);
+    if (!appendShortestFixed(out, value)) appendShortest(out, value, 0x1.0p24f);
 }
 
 void CanonicalJsonWriter::key(std::string_view name) {
