@@ -1,5 +1,6 @@
 #include "core/CanonicalJson.h"
 
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -85,45 +86,69 @@ bool appendShortestFixed(std::string& out, float value) {
         10000000, 100000000, 1000000000, 10000000000, 100000000000, 1000000000000};
     const double magnitude = std::fabs(static_cast<double>(value));
     if (!(magnitude >= 1e-4 && magnitude <= 0x1.0p24)) return false;
-    int exponent;
-    std::frexp(magnitude, &exponent);  // magnitude = m * 2^exponent, 0.5 <= m < 1
-    // Half the gap to each neighbouring float; below a power of two the gap is half as wide.
-    const double halfGapAbove = std::ldexp(1.0, exponent - 25);
-    const double halfGapBelow =
-        magnitude == std::ldexp(0.5, exponent) ? halfGapAbove / 2 : halfGapAbove;
+    // A normal float's gap to the next one up is 2^(biased exponent - 150); half of it is built
+    // directly as a double of that power of two. Below a power of two the gap is half as wide.
+    const auto bits = std::bit_cast<std::uint32_t>(value);
+    const std::uint32_t biasedExponent = (bits >> 23) & 0xFF;
+    const double halfGapAbove =
+        std::bit_cast<double>(std::uint64_t{biasedExponent + 1023 - 151} << 52);
+    const double halfGapBelow = (bits & 0x7FFFFF) == 0 ? halfGapAbove / 2 : halfGapAbove;
     // A decimal exactly half-way reads back to the float with the even significand.
-    const bool boundsInclusive = (std::bit_cast<std::uint32_t>(value) & 1) == 0;
+    const bool boundsInclusive = (bits & 1) == 0;
     const auto within = [&](double distance, double halfWidth) {
         return distance < halfWidth || (boundsInclusive && distance == halfWidth);
     };
     for (std::size_t k = 0; k < std::size(powersOfTen); ++k) {
         const auto scale = static_cast<double>(powersOfTen[k]);
         const double scaled = magnitude * scale;
-        const double below = std::floor(scaled);
-        const double distanceBelow = scaled - below;
+        if (scaled >= 0x1.0p53) return false;
+        const auto whole = static_cast<std::uint64_t>(scaled);
+        const double distanceBelow = scaled - static_cast<double>(whole);
         const double distanceAbove = 1 - distanceBelow;
         const bool belowFits = within(distanceBelow, halfGapBelow * scale);
         const bool aboveFits = distanceBelow > 0 && within(distanceAbove, halfGapAbove * scale);
         if (!belowFits && !aboveFits) continue;
         if (belowFits && aboveFits && distanceBelow == distanceAbove) return false;
         const bool takeBelow = belowFits && (!aboveFits || distanceBelow < distanceAbove);
-        const auto digits = static_cast<std::uint64_t>(takeBelow ? below : below + 1);
-        if (value < 0) out.push_back('-');
-        appendInteger(out, digits / powersOfTen[k]);
-        if (k > 0) {
-            char fraction[16];
-            std::uint64_t rest = digits % powersOfTen[k];
-            for (std::size_t i = k; i-- > 0; rest /= 10)
-                fraction[i] = static_cast<char>('0' + rest % 10);
-            out.push_back('.');
-            out.append(fraction, k);
-        }
+        std::uint64_t digits = takeBelow ? whole : whole + 1;
+        // Written from the last digit back: the fraction's k digits, the point, the integer part.
+        char text[40];
+        char* at = text + sizeof text;
+        for (std::size_t i = 0; i < k; ++i, digits /= 10)
+            *--at = static_cast<char>('0' + digits % 10);
+        if (k > 0) *--at = '.';
+        do {
+            *--at = static_cast<char>('0' + digits % 10);
+            digits /= 10;
+        } while (digits > 0);
+        if (value < 0) *--at = '-';
+        out.append(at, static_cast<std::size_t>(text + sizeof text - at));
         return true;
     }
     return false;
 }
 
+// Bytes a string may hold unescaped: printable ASCII other than the quote, the backslash and the
+// slash (which the canonical form escapes).
+constexpr std::array<bool, 256> plainStringBytes() {
+    std::array<bool, 256> plain{};
+    for (int c = 0x20; c < 0x80; ++c)
+        plain[static_cast<std::size_t>(c)] = c != '"' && c != '\\' && c != '/';
+    return plain;
+}
+constexpr auto plainStringByte = plainStringBytes();
+
 bool appendString(std::string& out, std::string_view text) {
+    // Keys and most values need no escape and no UTF-8 check: copied whole.
+    std::size_t plain = 0;
+    while (plain < text.size() && plainStringByte[static_cast<unsigned char>(text[plain])])
+        ++plain;
+    if (plain == text.size()) {
+        out.push_back('"');
+        out.append(text);
+        out.push_back('"');
+        return true;
+    }
     if (!isValidUtf8(text)) return false;
     static constexpr char hex[] = "0123456789abcdef";
     out.push_back('"');
