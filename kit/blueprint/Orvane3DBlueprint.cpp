@@ -26,6 +26,17 @@ bool readNode(JsonPullReader& reader, std::vector<BlueprintPlacedNode>& nodes) {
     std::string kind;
     float x = 0, y = 0, z = 0, yawDeg = 0, scale = 0;
     unsigned seen = 0;
+    // The keys in the order the canonical form writes them, read without a look-up while the
+    // document follows it; anything else is read member by member below.
+    if (reader.nextMemberIs("kind") && reader.readString(kind) && (seen |= 1u) &&
+        reader.nextMemberIs("scale") && readReal32(reader, scale) && (seen |= 32u) &&
+        reader.nextMemberIs("x") && readReal32(reader, x) && (seen |= 2u) &&
+        reader.nextMemberIs("y") && readReal32(reader, y) && (seen |= 4u) &&
+        reader.nextMemberIs("yawDeg") && readReal32(reader, yawDeg) && (seen |= 16u) &&
+        reader.nextMemberIs("z") && readReal32(reader, z)) {
+        seen |= 8u;
+    }
+    if (reader.failed()) return false;
     std::string_view k;
     while (reader.nextMember(k)) {
         bool ok;

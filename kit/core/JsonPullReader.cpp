@@ -54,6 +54,14 @@ constexpr std::array<std::uint8_t, 256> stringByteClasses() {
 }
 constexpr auto stringByteClass = stringByteClasses();
 
+// The eight bytes at `at`, the first in the lowest byte.
+std::uint64_t loadWord(const char* at) {
+    std::uint64_t word;
+    std::memcpy(&word, at, 8);
+    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+    return word;
+}
+
 // How many of the eight bytes in `chunk` (first byte lowest) are decimal digits before the first
 // that is not. A byte XOR '0' is below 10 exactly for a digit; adding 0x76 then sets its top bit
 // for anything else. A carry out of a byte can only come from a non-digit, and only corrupts the
@@ -83,9 +91,7 @@ const char* appendDigits(const char* at, const char* end, std::uint64_t& mantiss
     static constexpr std::uint64_t powersOfTen[] = {1,      10,      100,      1000,     10000,
                                                     100000, 1000000, 10000000, 100000000};
     while (end - at >= 8) {
-        std::uint64_t chunk;
-        std::memcpy(&chunk, at, 8);
-        if constexpr (std::endian::native == std::endian::big) chunk = __builtin_bswap64(chunk);
+        const std::uint64_t chunk = loadWord(at);
         const int count = leadingDigitCount(chunk);
         if (count == 0) return at;
         digits += count;
@@ -110,11 +116,43 @@ const char* readPlainDecimal(const char* at, const char* end, double& out) {
     static constexpr double powersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,
                                              1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13,
                                              1e14, 1e15, 1e16, 1e17, 1e18, 1e19};
+    static constexpr std::uint64_t integerPowersOfTen[] = {
+        1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
     const bool negative = at < end && *at == '-';
     if (negative) ++at;
     // A leading zero followed by a digit is not JSON; the full scan refuses it.
     if (at == end || !isDigit(*at) || (*at == '0' && at + 1 < end && isDigit(at[1])))
         return nullptr;
+    // The usual number, at most seven digits either side of the point and not at the very end
+    // of the document: one word holds each part and the byte after it, so there is no loop.
+    if (end - at >= 17) {
+        std::uint64_t chunk = loadWord(at);
+        const int integerDigits = leadingDigitCount(chunk);
+        if (integerDigits < 8) {
+            std::uint64_t mantissa = leadingDigitsValue(chunk, integerDigits);
+            at += integerDigits;
+            int fractionDigits = 0;
+            if (*at == '.') {
+                chunk = loadWord(at + 1);
+                fractionDigits = leadingDigitCount(chunk);
+                if (fractionDigits == 0) return nullptr;
+                if (fractionDigits < 8) {
+                    mantissa = mantissa * integerPowersOfTen[fractionDigits] +
+                               leadingDigitsValue(chunk, fractionDigits);
+                    at += 1 + fractionDigits;
+                }
+            }
+            if (fractionDigits < 8) {
+                if (*at == 'e' || *at == 'E') return nullptr;
+                // At most 14 digits: the mantissa is below 2^53.
+                const double magnitude =
+                    static_cast<double>(mantissa) / powersOfTen[fractionDigits];
+                out = negative ? -magnitude : magnitude;
+                return at;
+            }
+            at -= integerDigits;
+        }
+    }
     std::uint64_t mantissa = 0;
     int digits = 0;
     if ((at = appendDigits(at, end, mantissa, digits)) == nullptr) return nullptr;
@@ -172,6 +210,23 @@ bool JsonPullReader::nextMember(std::string_view& key) {
     if (!first_ && !consume(',')) return fail();
     first_ = false;
     if (!consume('"') || !readStringInto(keyBuffer_, key) || !consume(':')) return fail();
+    return true;
+}
+
+bool JsonPullReader::nextMemberIs(std::string_view key) {
+    const char* at = at_;
+    if (!first_) {
+        if (at == end_ || *at != ',') return false;
+        ++at;
+    }
+    const auto length = static_cast<std::ptrdiff_t>(key.size());
+    if (failed_ || end_ - at < length + 3 || at[0] != '"' ||
+        std::memcmp(at + 1, key.data(), key.size()) != 0 || at[length + 1] != '"' ||
+        at[length + 2] != ':') {
+        return false;
+    }
+    at_ = at + length + 3;
+    first_ = false;
     return true;
 }
 

@@ -28,6 +28,11 @@ public:
     // false on an error too; failed() tells the two apart. The key is a view into the document,
     // or into the reader when it held escapes, valid until the next call to nextMember().
     [[nodiscard]] bool nextMember(std::string_view& key);
+    // A shortcut for records written compactly in a known key order: when the next member's
+    // key is exactly `key` (plain ASCII without escapes), written with no white space around its
+    // comma, quotes and colon, consumes up to its value and returns true. Otherwise consumes
+    // nothing and returns false, and nextMember() reads on as usual.
+    [[nodiscard]] bool nextMemberIs(std::string_view key);
 
     // Enters an array; then nextElement() returns true before each element until "]".
     [[nodiscard]] bool beginArray();

@@ -71,6 +71,35 @@ TEST(JsonPullReader, KeysWithEscapesAreDecodedAndOutliveTheValueSkipped) {
     EXPECT_EQ(seen, (std::vector<std::string>{"ab", "c/", "e"}));
 }
 
+TEST(JsonPullReader, NextMemberIsTakesOnlyTheExactCompactKeyAndOtherwiseConsumesNothing) {
+    struct Case {
+        const char* document;  // an object whose second member is tested
+        bool taken;
+    };
+    const Case cases[] = {
+        {R"({"a":0,"x":1})", true},
+        {R"({"a":0, "x":1})", false},
+        {R"({"a":0,"x" :1})", false},
+        {R"({"a":0,"xy":1})", false},
+        {R"({"a":0,"\u0078":1})", false},
+        {R"({"a":0,"X":1})", false},
+        {R"({"a":0})", false},
+        {R"({"a":0,"x")", false},
+    };
+    for (const auto& c : cases) {
+        JsonPullReader reader(c.document);
+        std::string_view key;
+        double value = 0;
+        ASSERT_TRUE(reader.beginObject() && reader.nextMemberIs("a") && reader.readNumber(value));
+        EXPECT_EQ(reader.nextMemberIs("x"), c.taken) << c.document;
+        // Either way the member reads on: its value when taken, its key first when not.
+        const bool read =
+            c.taken ? reader.readNumber(value) : reader.nextMember(key) && reader.skipValue();
+        const bool complete = read && !reader.nextMember(key) && reader.finish();
+        EXPECT_EQ(complete, std::string_view(c.document).ends_with("1}")) << c.document;
+    }
+}
+
 TEST(JsonPullReader, RefusesWhatStrictJsonRefuses) {
     for (const char* text : {"",
                              "{",
