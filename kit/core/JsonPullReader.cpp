@@ -177,14 +177,14 @@ bool JsonPullReader::fail() {
     return false;
 }
 
-inline void JsonPullReader::skipWhitespace() {
+[[gnu::always_inline]] inline void JsonPullReader::skipWhitespace() {
     // Compact documents, the usual input, have none.
     if (at_<end_&& static_cast<unsigned char>(*at_)> ' ') return;
     while (at_ < end_ && (*at_ == ' ' || *at_ == '\t' || *at_ == '\n' || *at_ == '\r'))
         ++at_;
 }
 
-inline bool JsonPullReader::consume(char c) {
+[[gnu::always_inline]] inline bool JsonPullReader::consume(char c) {
     skipWhitespace();
     if (at_ < end_ && *at_ == c) {
         ++at_;
@@ -210,23 +210,6 @@ bool JsonPullReader::nextMember(std::string_view& key) {
     if (!first_ && !consume(',')) return fail();
     first_ = false;
     if (!consume('"') || !readStringInto(keyBuffer_, key) || !consume(':')) return fail();
-    return true;
-}
-
-bool JsonPullReader::nextMemberIs(std::string_view key) {
-    const char* at = at_;
-    if (!first_) {
-        if (at == end_ || *at != ',') return false;
-        ++at;
-    }
-    const auto length = static_cast<std::ptrdiff_t>(key.size());
-    if (failed_ || end_ - at < length + 3 || at[0] != '"' ||
-        std::memcmp(at + 1, key.data(), key.size()) != 0 || at[length + 1] != '"' ||
-        at[length + 2] != ':') {
-        return false;
-    }
-    at_ = at + length + 3;
-    first_ = false;
     return true;
 }
 

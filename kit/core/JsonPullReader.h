@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -31,8 +33,24 @@ public:
     // A shortcut for records written compactly in a known key order: when the next member's
     // key is exactly `key` (plain ASCII without escapes), written with no white space around its
     // comma, quotes and colon, consumes up to its value and returns true. Otherwise consumes
-    // nothing and returns false, and nextMember() reads on as usual.
-    [[nodiscard]] bool nextMemberIs(std::string_view key);
+    // nothing and returns false, and nextMember() reads on as usual. Inline, so that a literal
+    // key is compared as a constant.
+    [[nodiscard, gnu::always_inline]] bool nextMemberIs(std::string_view key) {
+        const char* at = at_;
+        if (!first_) {
+            if (at == end_ || *at != ',') return false;
+            ++at;
+        }
+        const auto length = static_cast<std::ptrdiff_t>(key.size());
+        if (failed_ || end_ - at < length + 3 || at[0] != '"' ||
+            std::memcmp(at + 1, key.data(), key.size()) != 0 || at[length + 1] != '"' ||
+            at[length + 2] != ':') {
+            return false;
+        }
+        at_ = at + length + 3;
+        first_ = false;
+        return true;
+    }
 
     // Enters an array; then nextElement() returns true before each element until "]".
     [[nodiscard]] bool beginArray();
