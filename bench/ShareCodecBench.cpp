@@ -1,13 +1,17 @@
 // Share-code encode and decode against the library work they contain. `encode` is the whole
 // codec call (validation, canonical JSON, raw DEFLATE, SHA-256, Base64, the notes);
-// deflateAndSha256Only is raw DEFLATE + SHA-256 of the same JSON, written once before timing.
+// deflateAndSha256Only is only zlib's raw DEFLATE (same level, on a stream set up once, into a
+// zeroed buffer of the codec's size) + SHA-256 of the same JSON, written once before timing.
 // `decode` is the whole call (finding the code, Base64, INFLATE, SHA-256, the blueprint reader);
-// inflateAndSha256Only inflates the same payload and hashes it. Same buffer sizes throughout:
-// the ratio is the codec's own overhead.
+// inflateAndSha256Only is only zlib's raw INFLATE of the same payload (stream set up once, into a
+// reused 64 KiB buffer) + SHA-256 of the inflated bytes where they lie, with no copy. The ratio
+// is the codec's own overhead.
 #include <zlib.h>
 
 #include <algorithm>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "RatioReporter.h"
 #include "blueprint/OrvaneUGCShareCodec.h"
@@ -59,7 +63,7 @@ std::string deflated(const std::string& json) {
     return out;
 }
 
-std::string inflated(const std::string& payload) {
+std::string_view inflated(const std::string& payload) {
     static const auto buffer = std::make_unique_for_overwrite<char[]>(65536);
     static z_stream s = [] {
         z_stream stream{};
@@ -72,7 +76,7 @@ std::string inflated(const std::string& payload) {
     s.next_out = reinterpret_cast<Bytef*>(buffer.get());
     s.avail_out = 65536;
     inflate(&s, Z_FINISH);
-    return std::string(buffer.get(), s.total_out);
+    return std::string_view(buffer.get(), s.total_out);
 }
 
 void encode(benchmark::State& state) {
@@ -98,7 +102,7 @@ void decode(benchmark::State& state) {
 void inflateAndSha256Only(benchmark::State& state) {
     const std::string payload = deflated(*blueprintFor(state.range(0)).toJSON());
     for (auto _ : state) {
-        const std::string json = inflated(payload);
+        const std::string_view json = inflated(payload);
         benchmark::DoNotOptimize(orvane::detail::sha256(json));
     }
 }

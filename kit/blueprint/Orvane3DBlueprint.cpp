@@ -20,15 +20,25 @@ bool readReal32(JsonPullReader& reader, float& out) {
     return true;
 }
 
-std::optional<BlueprintPlacedNode> readNode(JsonPullReader& reader) {
-    if (!reader.beginObject()) return std::nullopt;
+// Reads one node object and appends it to `nodes`.
+bool readNode(JsonPullReader& reader, std::vector<BlueprintPlacedNode>& nodes) {
+    if (!reader.beginObject()) return false;
     std::string kind;
     float x = 0, y = 0, z = 0, yawDeg = 0, scale = 0;
     unsigned seen = 0;
-    std::string key;
-    while (reader.nextMember(key)) {
-        // Compared as views: the literal's length is known, so most keys differ without a call.
-        const std::string_view k = key;
+    // The keys in the order the canonical form writes them, read without a look-up while the
+    // document follows it; anything else is read member by member below.
+    if (reader.nextMemberIs("kind") && reader.readString(kind) && (seen |= 1u) &&
+        reader.nextMemberIs("scale") && readReal32(reader, scale) && (seen |= 32u) &&
+        reader.nextMemberIs("x") && readReal32(reader, x) && (seen |= 2u) &&
+        reader.nextMemberIs("y") && readReal32(reader, y) && (seen |= 4u) &&
+        reader.nextMemberIs("yawDeg") && readReal32(reader, yawDeg) && (seen |= 16u) &&
+        reader.nextMemberIs("z") && readReal32(reader, z)) {
+        seen |= 8u;
+    }
+    if (reader.failed()) return false;
+    std::string_view k;
+    while (reader.nextMember(k)) {
         bool ok;
         if (k == "kind")
             ok = reader.readString(kind), seen |= 1u;
@@ -44,10 +54,11 @@ std::optional<BlueprintPlacedNode> readNode(JsonPullReader& reader) {
             ok = readReal32(reader, scale), seen |= 32u;
         else
             ok = reader.skipValue();
-        if (!ok) return std::nullopt;
+        if (!ok) return false;
     }
-    if (reader.failed() || seen != 63u) return std::nullopt;
-    return BlueprintPlacedNode(std::move(kind), x, y, z, yawDeg, scale);
+    if (reader.failed() || seen != 63u) return false;
+    nodes.emplace_back(std::move(kind), x, y, z, yawDeg, scale);
+    return true;
 }
 
 }  // namespace
@@ -106,15 +117,15 @@ std::optional<Orvane3DBlueprint> Orvane3DBlueprint::fromJSON(std::string_view by
     JsonPullReader reader(bytes, maxBlueprintDepth);
     std::int64_t schemaVersion = 0;
     std::optional<BlueprintSceneKind> kind;
-    std::string title, presetID, kindText, key;
+    std::string title, presetID, kindText;
+    std::string_view k;
     std::map<std::string, double> parameters;
     std::map<std::string, bool> flags;
     std::vector<BlueprintPlacedNode> nodes;
     unsigned seen = 0;
 
     if (!reader.beginObject()) return std::nullopt;
-    while (reader.nextMember(key)) {
-        const std::string_view k = key;
+    while (reader.nextMember(k)) {
         bool ok = true;
         if (k == "schemaVersion") {
             ok = reader.readInt64(schemaVersion), seen |= 1u;
@@ -129,31 +140,30 @@ std::optional<Orvane3DBlueprint> Orvane3DBlueprint::fromJSON(std::string_view by
         } else if (k == "parameters") {
             parameters.clear();
             ok = reader.beginObject();
-            std::string name;
+            std::string_view name;
             while (ok && reader.nextMember(name)) {
                 double value = 0;
                 ok = reader.readNumber(value);
-                parameters.insert_or_assign(std::move(name), value);
+                parameters.insert_or_assign(std::string(name), value);
             }
             seen |= 16u;
         } else if (k == "flags") {
             flags.clear();
             ok = reader.beginObject();
-            std::string name;
+            std::string_view name;
             while (ok && reader.nextMember(name)) {
                 bool value = false;
                 ok = reader.readBool(value);
-                flags.insert_or_assign(std::move(name), value);
+                flags.insert_or_assign(std::string(name), value);
             }
             seen |= 32u;
         } else if (k == "nodes") {
             nodes.clear();
+            // A node takes at least 48 bytes of JSON, so this is never more than the document.
+            nodes.reserve(bytes.size() / 48);
             ok = reader.beginArray();
-            while (ok && reader.nextElement()) {
-                auto node = readNode(reader);
-                ok = node.has_value();
-                if (ok) nodes.push_back(std::move(*node));
-            }
+            while (ok && reader.nextElement())
+                ok = readNode(reader, nodes);
             seen |= 64u;
         } else {
             ok = reader.skipValue();

@@ -142,16 +142,8 @@ std::optional<Orvane3DBlueprint> decode(std::string_view text) {
     const std::string_view claimed = code.substr(0, separator);
     if (claimed.size() != 8) return std::nullopt;
 
-    std::string payloadText(code.substr(separator + 1));
-    for (char& c : payloadText) {
-        if (c == '-')
-            c = '+';
-        else if (c == '_')
-            c = '/';
-    }
-    if (const std::size_t rest = payloadText.size() % 4; rest != 0)
-        payloadText.append(4 - rest, '=');
-    const auto payload = orvane::detail::decodeBase64Strict(payloadText);
+    // Codes pasted through tools that re-pad or use the standard alphabet still read.
+    const auto payload = orvane::detail::decodeBase64EitherAlphabet(code.substr(separator + 1));
     if (!payload) return std::nullopt;
 
     const auto inflated = zlibDecompress(*payload);

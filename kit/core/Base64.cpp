@@ -1,5 +1,6 @@
 #include "core/Base64.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -8,15 +9,56 @@ namespace {
 
 constexpr char urlAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
 
-constexpr std::array<std::int8_t, 256> standardDecodeTable() {
-    std::array<std::int8_t, 256> table{};
-    table.fill(-1);
+// Each character's six bits, or 0xFF for a character outside the alphabet.
+using DecodeTable = std::array<std::uint8_t, 256>;
+
+constexpr DecodeTable decodeTableFor(bool urlSpellingsToo) {
+    DecodeTable table{};
+    table.fill(0xFF);
     constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     for (int i = 0; i < 64; ++i)
-        table[static_cast<unsigned char>(alphabet[i])] = std::int8_t(i);
+        table[static_cast<unsigned char>(alphabet[i])] = std::uint8_t(i);
+    if (urlSpellingsToo) {
+        table['-'] = 62;
+        table['_'] = 63;
+    }
     return table;
 }
-constexpr auto decodeTable = standardDecodeTable();
+constexpr auto standardTable = decodeTableFor(false);
+constexpr auto eitherTable = decodeTableFor(true);
+
+// Decodes `body`, whole groups of four without padding, and then `last`, the final group, whose
+// one or two trailing "=" mark padding. Gives nullopt when any other character is outside `table`.
+std::optional<std::string> decodeGroups(std::string_view body, const std::array<char, 4>& last,
+                                        const DecodeTable& table) {
+    const std::size_t pads = last[3] != '=' ? 0 : last[2] == '=' ? 2 : 1;
+    std::string out(body.size() / 4 * 3 + 3 - pads, '\0');
+    auto* o = reinterpret_cast<unsigned char*>(out.data());
+    const auto* in = reinterpret_cast<const unsigned char*>(body.data());
+    // Checked once at the end: any character outside the alphabet sets a bit above the sixth.
+    std::uint32_t seen = 0;
+    for (std::size_t i = 0; i < body.size(); i += 4, o += 3) {
+        const std::uint32_t a = table[in[i]], b = table[in[i + 1]], c = table[in[i + 2]],
+                            d = table[in[i + 3]];
+        seen |= a | b | c | d;
+        const std::uint32_t v = a << 18 | b << 12 | c << 6 | d;
+        o[0] = static_cast<unsigned char>(v >> 16);
+        o[1] = static_cast<unsigned char>(v >> 8);
+        o[2] = static_cast<unsigned char>(v);
+    }
+    std::uint32_t v = 0;
+    for (std::size_t k = 0; k < 4; ++k) {
+        // A padding position, already known to hold "=", adds six zero bits.
+        const std::uint32_t d = k >= 4 - pads ? 0 : table[static_cast<unsigned char>(last[k])];
+        seen |= d;
+        v = v << 6 | d;
+    }
+    if (seen > 63) return std::nullopt;
+    o[0] = static_cast<unsigned char>(v >> 16);
+    if (pads < 2) o[1] = static_cast<unsigned char>(v >> 8);
+    if (pads < 1) o[2] = static_cast<unsigned char>(v);
+    return out;
+}
 
 }  // namespace
 
@@ -50,30 +92,20 @@ std::string encodeBase64UrlUnpadded(std::string_view bytes) {
 
 std::optional<std::string> decodeBase64Strict(std::string_view text) {
     if (text.size() % 4 != 0) return std::nullopt;
-    std::size_t padding = 0;
-    if (!text.empty() && text.back() == '=') padding = text[text.size() - 2] == '=' ? 2 : 1;
+    if (text.empty()) return std::string();
+    const std::size_t lastStart = text.size() - 4;
+    return decodeGroups(
+        text.substr(0, lastStart),
+        {text[lastStart], text[lastStart + 1], text[lastStart + 2], text[lastStart + 3]},
+        standardTable);
+}
 
-    std::string out;
-    out.reserve(text.size() / 4 * 3);
-    for (std::size_t i = 0; i < text.size(); i += 4) {
-        const bool last = i + 4 == text.size();
-        const std::size_t pads = last ? padding : 0;
-        std::uint32_t v = 0;
-        for (std::size_t k = 0; k < 4; ++k) {
-            const auto c = static_cast<unsigned char>(text[i + k]);
-            if (k >= 4 - pads) {
-                v <<= 6;  // a padding position, already known to hold "="
-                continue;
-            }
-            const std::int8_t d = decodeTable[c];
-            if (d < 0) return std::nullopt;
-            v = v << 6 | static_cast<std::uint32_t>(d);
-        }
-        out.push_back(static_cast<char>(v >> 16));
-        if (pads < 2) out.push_back(static_cast<char>((v >> 8) & 0xFF));
-        if (pads < 1) out.push_back(static_cast<char>(v & 0xFF));
-    }
-    return out;
+std::optional<std::string> decodeBase64EitherAlphabet(std::string_view text) {
+    if (text.empty()) return std::string();
+    const std::size_t lastStart = (text.size() - 1) / 4 * 4;
+    std::array<char, 4> last{'=', '=', '=', '='};
+    std::copy(text.begin() + static_cast<std::ptrdiff_t>(lastStart), text.end(), last.begin());
+    return decodeGroups(text.substr(0, lastStart), last, eitherTable);
 }
 
 }  // namespace orvane::detail

@@ -15,4 +15,10 @@ namespace orvane::detail {
 // them). Anything else, white space included, gives nullopt.
 [[nodiscard]] std::optional<std::string> decodeBase64Strict(std::string_view text);
 
+// Decoding of Base64 in either alphabet, with or without its padding: exactly what
+// decodeBase64Strict gives for `text` with "-" read as "+", "_" as "/" and "=" appended up to a
+// multiple of four characters. So "Zg", "Zg==", "-_-_" and "+/-_" all decode, while "Z" (a lone
+// character in its group) and any other character outside the alphabets do not.
+[[nodiscard]] std::optional<std::string> decodeBase64EitherAlphabet(std::string_view text);
+
 }  // namespace orvane::detail

@@ -1,5 +1,7 @@
 #include "core/CanonicalJson.h"
 
+#include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 
@@ -71,7 +73,82 @@ void appendShortest(std::string& out, Real value, Real exponentialAbove) {
     }
 }
 
+// The shortest form of a float from 1e-4 to 2^24, which the writer puts in fixed notation, found
+// without the general conversion: for k = 0, 1, ... fraction digits, the two k-digit decimals
+// either side of the value are tested against the interval of reals that read back to it. The
+// first k with one inside gives the shortest form; with both inside, the nearer is the one the
+// general conversion picks too. All of it is exact in doubles: the value times 10^k (k <= 12)
+// fits 53 bits, and so do the distances and the interval's scaled half-widths. Gives false,
+// leaving the value to the general path, outside that range, past 12 digits or on an exact tie.
+bool appendShortestFixed(std::string& out, float value) {
+    static constexpr std::uint64_t powersOfTen[] = {
+        1,        10,        100,        1000,        10000,        100000,       1000000,
+        10000000, 100000000, 1000000000, 10000000000, 100000000000, 1000000000000};
+    const double magnitude = std::fabs(static_cast<double>(value));
+    if (!(magnitude >= 1e-4 && magnitude <= 0x1.0p24)) return false;
+    // A normal float's gap to the next one up is 2^(biased exponent - 150); half of it is built
+    // directly as a double of that power of two. Below a power of two the gap is half as wide.
+    const auto bits = std::bit_cast<std::uint32_t>(value);
+    const std::uint32_t biasedExponent = (bits >> 23) & 0xFF;
+    const double halfGapAbove =
+        std::bit_cast<double>(std::uint64_t{biasedExponent + 1023 - 151} << 52);
+    const double halfGapBelow = (bits & 0x7FFFFF) == 0 ? halfGapAbove / 2 : halfGapAbove;
+    // A decimal exactly half-way reads back to the float with the even significand.
+    const bool boundsInclusive = (bits & 1) == 0;
+    const auto within = [&](double distance, double halfWidth) {
+        return distance < halfWidth || (boundsInclusive && distance == halfWidth);
+    };
+    for (std::size_t k = 0; k < std::size(powersOfTen); ++k) {
+        const auto scale = static_cast<double>(powersOfTen[k]);
+        const double scaled = magnitude * scale;
+        if (scaled >= 0x1.0p53) return false;
+        const auto whole = static_cast<std::uint64_t>(scaled);
+        const double distanceBelow = scaled - static_cast<double>(whole);
+        const double distanceAbove = 1 - distanceBelow;
+        const bool belowFits = within(distanceBelow, halfGapBelow * scale);
+        const bool aboveFits = distanceBelow > 0 && within(distanceAbove, halfGapAbove * scale);
+        if (!belowFits && !aboveFits) continue;
+        if (belowFits && aboveFits && distanceBelow == distanceAbove) return false;
+        const bool takeBelow = belowFits && (!aboveFits || distanceBelow < distanceAbove);
+        std::uint64_t digits = takeBelow ? whole : whole + 1;
+        // Written from the last digit back: the fraction's k digits, the point, the integer part.
+        char text[40];
+        char* at = text + sizeof text;
+        for (std::size_t i = 0; i < k; ++i, digits /= 10)
+            *--at = static_cast<char>('0' + digits % 10);
+        if (k > 0) *--at = '.';
+        do {
+            *--at = static_cast<char>('0' + digits % 10);
+            digits /= 10;
+        } while (digits > 0);
+        if (value < 0) *--at = '-';
+        out.append(at, static_cast<std::size_t>(text + sizeof text - at));
+        return true;
+    }
+    return false;
+}
+
+// Bytes a string may hold unescaped: printable ASCII other than the quote, the backslash and the
+// slash (which the canonical form escapes).
+constexpr std::array<bool, 256> plainStringBytes() {
+    std::array<bool, 256> plain{};
+    for (int c = 0x20; c < 0x80; ++c)
+        plain[static_cast<std::size_t>(c)] = c != '"' && c != '\\' && c != '/';
+    return plain;
+}
+constexpr auto plainStringByte = plainStringBytes();
+
 bool appendString(std::string& out, std::string_view text) {
+    // Keys and most values need no escape and no UTF-8 check: copied whole.
+    std::size_t plain = 0;
+    while (plain < text.size() && plainStringByte[static_cast<unsigned char>(text[plain])])
+        ++plain;
+    if (plain == text.size()) {
+        out.push_back('"');
+        out.append(text);
+        out.push_back('"');
+        return true;
+    }
     if (!isValidUtf8(text)) return false;
     static constexpr char hex[] = "0123456789abcdef";
     out.push_back('"');
@@ -145,7 +222,7 @@ void appendJsonNumber(std::string& out, float value) {
         out.append(std::signbit(value) ? "-0" : "0");
         return;
     }
-    appendShortest(out, value, 0x1.0p24f);
+    if (!appendShortestFixed(out, value)) appendShortest(out, value, 0x1.0p24f);
 }
 
 void CanonicalJsonWriter::key(std::string_view name) {

@@ -84,6 +84,23 @@ TEST(BlueprintJson, UnknownMembersAreDroppedAndNumbersWidenedOrNarrowed) {
     EXPECT_EQ(decoded->toJSON(), replaced(festivalJson, R"("x":0,)", R"("x":0.1,)"));
 }
 
+TEST(BlueprintJson, NodesReadTheSameInAnyKeyOrderSpacingOrRepetition) {
+    // The canonical order is read by a shortcut; every other spelling of the same node, or one
+    // that leaves the order part-way through, must read member by member to the same node.
+    const std::string canonical = R"({"kind":"truss","scale":1,"x":0,"y":2.5,"yawDeg":90,"z":-4})";
+    for (const char* node : {
+             R"({"z":-4,"yawDeg":90,"y":2.5,"x":0,"scale":1,"kind":"truss"})",
+             R"({ "kind" : "truss" , "scale":1,"x":0,"y":2.5,"yawDeg":90,"z":-4 })",
+             R"({"kind":"truss","scale":1,"x":0,"y":2.5,"z":-4,"yawDeg":90})",
+             R"({"kind":"truss","scale":1,"x":7,"y":2.5,"yawDeg":90,"z":-4,"x":0})",
+             R"({"kind":"truss","scale":1,"x":0,"y":2.5,"yawDeg":90,"z":-4})",
+             R"({"kind":"truss","scale":1.0,"x":0e0,"y":25e-1,"yawDeg":90,"z":-4})",
+         }) {
+        EXPECT_EQ(Orvane3DBlueprint::fromJSON(replaced(festivalJson, canonical, node)), festival())
+            << node;
+    }
+}
+
 TEST(BlueprintEquality, MapsCompareAsSetsAndNaNNeverEquals) {
     std::map<std::string, double> forward;
     forward.emplace("a", 1);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+using orvane::detail::decodeBase64EitherAlphabet;
 using orvane::detail::decodeBase64Strict;
 using orvane::detail::encodeBase64UrlUnpadded;
 
@@ -26,5 +27,19 @@ TEST(Base64, StrictDecodingRefusesAnythingOutsideTheAlphabetOrShape) {
     for (const char* text :
          {"Zg", "Zg=", "Z===", "Zm9v YmFy", "Zm9v\n", "Zg==Zg==", "Zm=v", "-_-_", "Zm9\x80"}) {
         EXPECT_FALSE(decodeBase64Strict(text).has_value()) << text;
+    }
+}
+
+TEST(Base64, EitherAlphabetIsStrictDecodingOfTheStandardSpellingPadded) {
+    for (const std::string text :
+         {"",     "Zg",   "Zg=",   "Zg==",      "Zm8",     "Zm8=",       "Zm9v",  "Zm9vYg", "-_-_",
+          "+/+/", "+_-/", "Z",     "Z=",        "Z==",     "Z===",       "Zm9vY", "Zg=A",   "Zm=v",
+          "=",    "==",   "Zm9v=", "Zm9v YmFy", "Zm9\x80", "Zm9vYmFy\n", "Zg==Zg"}) {
+        std::string standard = text;
+        for (char& c : standard)
+            c = c == '-' ? '+' : c == '_' ? '/' : c;
+        while (standard.size() % 4)
+            standard.push_back('=');
+        EXPECT_EQ(decodeBase64EitherAlphabet(text), decodeBase64Strict(standard)) << text;
     }
 }

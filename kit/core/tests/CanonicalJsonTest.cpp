@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <random>
+#include <string>
+#include <vector>
 
 using orvane::detail::CanonicalJson;
 using orvane::detail::writeCanonicalJson;
@@ -46,6 +52,41 @@ TEST(CanonicalJson, RealsTakeTheirShortestFormAtTheirOwnPrecision) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(written(c.value), c.text);
+}
+
+TEST(CanonicalJson, Real32TakesTheDecimalTheStandardShortestConversionGives) {
+    // Floats the writer puts in fixed notation take a shortcut; its text must be the decimal
+    // std::to_chars picks (fewest digits, then nearest), at powers of two (where the gap below is
+    // half the gap above), either side of the fixed-notation range, and at random.
+    std::vector<float> values = {
+        0.1f,         0.3f,       1.0f / 3,      2.0f / 3,        1.0019531f,
+        -0.32999998f, 1e-4f,      9.9999997e-5f, 1.00000005e-4f,  16777215.0f,
+        0x1.0p24f,    8388607.5f, 3.4028235e38f, 1.17549435e-38f, 1e-45f};
+    for (int e = -16; e <= 26; ++e) {
+        const float p = std::ldexp(1.0f, e);
+        for (const float v : {p, std::nextafter(p, 0.0f), std::nextafter(p, INFINITY)})
+            values.insert(values.end(), {v, -v});
+    }
+    std::mt19937 rng(11);
+    for (int i = 0; i < 200000; ++i) {
+        const float v = std::bit_cast<float>(static_cast<std::uint32_t>(rng()));
+        if (std::isfinite(v) && std::fabs(v) > 1e-6f && std::fabs(v) < 1e9f) values.push_back(v);
+    }
+    const auto decimal = [](const std::string& text) {
+        double d = 0;
+        std::from_chars(text.data(), text.data() + text.size(), d);
+        return d;
+    };
+    for (const float v : values) {
+        const std::string text = written(CanonicalJson::Real32{v});
+        char shortest[64];
+        const auto end =
+            std::to_chars(shortest, shortest + sizeof shortest, v, std::chars_format::scientific);
+        // Different decimals of nine digits or fewer read as different doubles.
+        EXPECT_EQ(decimal(text), decimal(std::string(shortest, end.ptr))) << text;
+        const bool fixed = std::fabs(v) >= 1e-4f && std::fabs(v) <= 0x1.0p24f;
+        EXPECT_EQ(text.find('e') == std::string::npos, fixed) << text;
+    }
 }
 
 TEST(CanonicalJson, ObjectsAreSortedByByteAndStringsEscaped) {

@@ -25,13 +25,14 @@ TEST(JsonPullReader, WalksAKnownShape) {
     JsonPullReader reader(R"( {"n": -1.5e2, "s": "a\u00e9\ud83c\udfb5\/", "b": [true, false],
                               "i": 9223372036854775807, "x": {"y": [null, {}]}} )");
     ASSERT_TRUE(reader.beginObject());
-    std::string key, s;
+    std::string_view key;
+    std::string s;
     double n = 0;
     std::int64_t i = 0;
     bool b1 = false, b2 = true;
     std::vector<std::string> keys;
     while (reader.nextMember(key)) {
-        keys.push_back(key);
+        keys.emplace_back(key);
         if (key == "n")
             ASSERT_TRUE(reader.readNumber(n));
         else if (key == "s")
@@ -53,6 +54,50 @@ TEST(JsonPullReader, WalksAKnownShape) {
     EXPECT_EQ(i, INT64_MAX);
     EXPECT_TRUE(b1);
     EXPECT_FALSE(b2);
+}
+
+TEST(JsonPullReader, KeysWithEscapesAreDecodedAndOutliveTheValueSkipped) {
+    // Plain keys are views into the document; escaped ones are decoded into the reader, and a
+    // skipped value full of escaped keys of its own must not overwrite the key being handled.
+    JsonPullReader reader(R"({"a\u0062":1,"c\/":{"d\u00e9":{"\"":2}},"e":"\u00e9"})");
+    ASSERT_TRUE(reader.beginObject());
+    std::vector<std::string> seen;
+    std::string_view key;
+    while (reader.nextMember(key)) {
+        ASSERT_TRUE(reader.skipValue());
+        seen.emplace_back(key);
+    }
+    EXPECT_TRUE(reader.finish());
+    EXPECT_EQ(seen, (std::vector<std::string>{"ab", "c/", "e"}));
+}
+
+TEST(JsonPullReader, NextMemberIsTakesOnlyTheExactCompactKeyAndOtherwiseConsumesNothing) {
+    struct Case {
+        const char* document;  // an object whose second member is tested
+        bool taken;
+    };
+    const Case cases[] = {
+        {R"({"a":0,"x":1})", true},
+        {R"({"a":0, "x":1})", false},
+        {R"({"a":0,"x" :1})", false},
+        {R"({"a":0,"xy":1})", false},
+        {R"({"a":0,"\u0078":1})", false},
+        {R"({"a":0,"X":1})", false},
+        {R"({"a":0})", false},
+        {R"({"a":0,"x")", false},
+    };
+    for (const auto& c : cases) {
+        JsonPullReader reader(c.document);
+        std::string_view key;
+        double value = 0;
+        ASSERT_TRUE(reader.beginObject() && reader.nextMemberIs("a") && reader.readNumber(value));
+        EXPECT_EQ(reader.nextMemberIs("x"), c.taken) << c.document;
+        // Either way the member reads on: its value when taken, its key first when not.
+        const bool read =
+            c.taken ? reader.readNumber(value) : reader.nextMember(key) && reader.skipValue();
+        const bool complete = read && !reader.nextMember(key) && reader.finish();
+        EXPECT_EQ(complete, std::string_view(c.document).ends_with("1}")) << c.document;
+    }
 }
 
 TEST(JsonPullReader, RefusesWhatStrictJsonRefuses) {
@@ -132,7 +177,11 @@ TEST(JsonPullReader, ReadsEveryDecimalToTheSameDoubleAsFromChars) {
                                         "179769313486231570000000000000000000000",
                                         "-39.63",
                                         "123.456e2",
-                                        "2.2250738585072014"};
+                                        "2.2250738585072014",
+                                        "12345678.87654321",
+                                        "0.00000001",
+                                        "99999999.99999999999",
+                                        "-0.32999998"};
     std::mt19937_64 rng(7);
     for (int i = 0; i < 20000; ++i) {
         const std::string digits = std::to_string(rng() >> (rng() % 64));
@@ -145,10 +194,20 @@ TEST(JsonPullReader, ReadsEveryDecimalToTheSameDoubleAsFromChars) {
     for (const auto& number : numbers) {
         double expected = 0;
         std::from_chars(number.data(), number.data() + number.size(), expected);
-        JsonPullReader reader(number);
-        double read = 1;
-        ASSERT_TRUE(reader.readNumber(read)) << number;
-        EXPECT_EQ(std::bit_cast<std::uint64_t>(read), std::bit_cast<std::uint64_t>(expected))
-            << number;
+        // Alone, and with bytes after it: digits are read eight at a time only where eight bytes
+        // remain, so each number is read both ways.
+        for (const std::string& text : {number, number + "        ", "[" + number + ",12345678]"}) {
+            JsonPullReader reader(text);
+            const bool inArray = text.front() == '[';
+            double read = 1;
+            ASSERT_TRUE((!inArray || (reader.beginArray() && reader.nextElement())) &&
+                        reader.readNumber(read))
+                << text;
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(read), std::bit_cast<std::uint64_t>(expected))
+                << text;
+            if (!inArray) {
+                EXPECT_TRUE(reader.finish()) << text;
+            }
+        }
     }
 }
