@@ -9,7 +9,7 @@
 #include <string>
 
 #include "RatioReporter.h"
-#include "reel/lzfse/Lzfse.h"
+#include "lzfse/Lzfse.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <span>
 
-#include "reel/lzfse/Lzfse.h"
+#include "lzfse/Lzfse.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::span<const std::uint8_t> stream(data, size);

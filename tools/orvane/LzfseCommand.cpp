@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "Commands.h"
-#include "reel/lzfse/Lzfse.h"
+#include "lzfse/Lzfse.h"
 
 namespace orvane::cli {
 namespace {

@@ -1,8 +1,8 @@
 #include <fstream>
 
 #include "Commands.h"
-#include "reel/OrvaneDailyChallengeSeed.h"
-#include "reel/lzfse/Lzfse.h"
+#include "lzfse/Lzfse.h"
+#include "replay/OrvaneDailyChallengeSeed.h"
 
 namespace orvane::cli {
 namespace {

@@ -4,7 +4,7 @@
 #include <charconv>
 
 #include "Commands.h"
-#include "reel/OrvaneDailyChallengeSeed.h"
+#include "replay/OrvaneDailyChallengeSeed.h"
 
 namespace orvane::cli {
 namespace {

@@ -1,4 +1,4 @@
-#include "reel/lzfse/LzfseEntropy.h"
+#include "lzfse/LzfseEntropy.h"
 
 #include <algorithm>
 #include <bit>

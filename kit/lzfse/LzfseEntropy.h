@@ -4,7 +4,7 @@
 #include <span>
 #include <vector>
 
-#include "reel/lzfse/LzfseFormat.h"
+#include "lzfse/LzfseFormat.h"
 
 // Finite-state entropy coding as LZFSE uses it, and the two bit streams around it.
 //

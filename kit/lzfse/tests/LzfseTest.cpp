@@ -1,4 +1,4 @@
-#include "reel/lzfse/Lzfse.h"
+#include "lzfse/Lzfse.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 
 #include "ExactBytes.h"
-#include "ReelTestData.h"
+#include "LzfseTestData.h"
 
 using orvane::detail::lzfseCompress;
 using orvane::detail::lzfseDecodedSize;
@@ -182,8 +182,8 @@ TEST(Lzfse, DecodesEveryReferenceStreamByteForByte) {
     for (const char* name : {"tiny.bin", "lzvn_json_1k.json", "replay_small.json",
                              "replay_medium.json", "text_repeat.txt", "mixed_200k.bin"}) {
         SCOPED_TRACE(name);
-        const Bytes original = readTestFile(std::string("lzfse/") + name);
-        const Bytes stream = readTestFile(std::string("lzfse/") + name + ".lzfse");
+        const Bytes original = readTestFile(name);
+        const Bytes stream = readTestFile(std::string(name) + ".lzfse");
         ASSERT_FALSE(original.empty());
         const auto decoded = lzfseDecompress(stream, unlimited);
         ASSERT_TRUE(decoded.has_value());
@@ -208,8 +208,8 @@ TEST(Lzfse, EncodesTheVectorsWithTheBlockKindsAGoodEncoderPicks) {
                          Case{"replay_small.json", "bvxn"}, Case{"replay_medium.json", "bvx2"},
                          Case{"text_repeat.txt", "bvx2"}, Case{"mixed_200k.bin", "bvx2"}}) {
         SCOPED_TRACE(c.name);
-        const Bytes original = readTestFile(std::string("lzfse/") + c.name);
-        const Bytes reference = readTestFile(std::string("lzfse/") + c.name + ".lzfse");
+        const Bytes original = readTestFile(c.name);
+        const Bytes reference = readTestFile(std::string(c.name) + ".lzfse");
         const Bytes ours = lzfseCompress(original);
         EXPECT_EQ(magicOf(ours), c.firstBlock);
         EXPECT_EQ(blockKinds(ours).back(), "bvx$");
@@ -260,11 +260,11 @@ TEST(Lzfse, RoundTripsInputsThatStressBlockLimitsAndValueRanges) {
 }
 
 TEST(Lzfse, RejectsDamagedStreamsWithoutReadingOrWritingOutOfBounds) {
-    const Bytes original = readTestFile("lzfse/replay_medium.json");
+    const Bytes original = readTestFile("replay_medium.json");
     for (const char* name :
          {"replay_medium.json.lzfse", "replay_small.json.lzfse", "tiny.bin.lzfse"}) {
         SCOPED_TRACE(name);
-        const Bytes stream = readTestFile(std::string("lzfse/") + name);
+        const Bytes stream = readTestFile(name);
         // Every proper prefix is a truncated stream, each in an allocation of its own size.
         for (std::size_t n = 0; n < stream.size(); ++n) {
             const ExactBytes prefix({stream.data(), n});
@@ -279,8 +279,8 @@ TEST(Lzfse, RejectsDamagedStreamsWithoutReadingOrWritingOutOfBounds) {
         std::copy(bytes.begin(), bytes.end(), s.begin() + static_cast<std::ptrdiff_t>(at));
         return s;
     };
-    const Bytes lzvn = readTestFile("lzfse/replay_small.json.lzfse");
-    const Bytes v2 = readTestFile("lzfse/replay_medium.json.lzfse");
+    const Bytes lzvn = readTestFile("replay_small.json.lzfse");
+    const Bytes v2 = readTestFile("replay_medium.json.lzfse");
     struct Case {
         const char* what;
         Bytes stream;

@@ -3,8 +3,8 @@
 
 #include "core/CanonicalJson.h"
 #include "core/JsonReader.h"
-#include "reel/OrvaneDailyChallengeSeed.h"
-#include "reel/lzfse/Lzfse.h"
+#include "lzfse/Lzfse.h"
+#include "replay/OrvaneDailyChallengeSeed.h"
 
 namespace OrvaneDailyChallengeSeed {
 namespace {

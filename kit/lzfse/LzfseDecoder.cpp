@@ -2,10 +2,10 @@
 #include <array>
 #include <cstring>
 
-#include "reel/lzfse/Lzfse.h"
-#include "reel/lzfse/LzfseEntropy.h"
-#include "reel/lzfse/LzfseFormat.h"
-#include "reel/lzfse/LzvnCodec.h"
+#include "lzfse/Lzfse.h"
+#include "lzfse/LzfseEntropy.h"
+#include "lzfse/LzfseFormat.h"
+#include "lzfse/LzvnCodec.h"
 
 namespace orvane::detail {
 namespace {

@@ -3,10 +3,10 @@
 #include <bit>
 #include <limits>
 
-#include "reel/lzfse/Lzfse.h"
-#include "reel/lzfse/LzfseEntropy.h"
-#include "reel/lzfse/LzfseFormat.h"
-#include "reel/lzfse/LzvnCodec.h"
+#include "lzfse/Lzfse.h"
+#include "lzfse/LzfseEntropy.h"
+#include "lzfse/LzfseFormat.h"
+#include "lzfse/LzvnCodec.h"
 
 namespace orvane::detail {
 namespace {

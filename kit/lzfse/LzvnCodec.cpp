@@ -1,10 +1,10 @@
-#include "reel/lzfse/LzvnCodec.h"
+#include "lzfse/LzvnCodec.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 
-#include "reel/lzfse/LzfseFormat.h"
+#include "lzfse/LzfseFormat.h"
 
 namespace orvane::detail::lzfse {
 namespace {
