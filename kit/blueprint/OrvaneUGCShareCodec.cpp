@@ -82,7 +82,7 @@ std::optional<std::string_view> zlibDecompress(std::string_view input) {
 }
 
 std::string checkDigits(std::string_view json) {
-    std::string hex = orvane::detail::toLowerHex(orvane::detail::sha256(json), 4);
+    std::string hex = orvane::toLowerHex(orvane::sha256(json), 4);
     std::transform(hex.begin(), hex.end(), hex.begin(),
                    [](char c) { return static_cast<char>(std::toupper(c)); });
     return hex;
@@ -111,7 +111,7 @@ BlueprintSharePackage encode(const Orvane3DBlueprint& blueprint) {
     std::string shareCode;
     shareCode.reserve(codePrefix.size() + 9 + payload.size() * 4 / 3 + 3);
     shareCode.append(codePrefix).append(digits).append("-");
-    shareCode.append(orvane::detail::encodeBase64UrlUnpadded(payload));
+    shareCode.append(orvane::encodeBase64UrlUnpadded(payload));
     std::string deepLink = std::string(deepLinkPrefix) + shareCode;
 
     const auto payloadSize = static_cast<std::int64_t>(payload.size());
@@ -129,7 +129,7 @@ BlueprintSharePackage encode(const Orvane3DBlueprint& blueprint) {
 }
 
 std::optional<Orvane3DBlueprint> decode(std::string_view text) {
-    std::string_view code = orvane::detail::trimUnicodeWhitespace(text);
+    std::string_view code = orvane::trimUnicodeWhitespace(text);
     if (const auto marker = code.find(codeMarker); marker != std::string_view::npos) {
         code.remove_prefix(marker + codeMarker.size());
         if (const auto amp = code.find('&'); amp != std::string_view::npos)
@@ -151,7 +151,7 @@ std::optional<Orvane3DBlueprint> decode(std::string_view text) {
     }
     if (const std::size_t rest = payloadText.size() % 4; rest != 0)
         payloadText.append(4 - rest, '=');
-    const auto payload = orvane::detail::decodeBase64Strict(payloadText);
+    const auto payload = orvane::decodeBase64Strict(payloadText);
     if (!payload) return std::nullopt;
 
     const auto inflated = zlibDecompress(*payload);

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-namespace orvane::detail {
+namespace orvane {
 namespace {
 
 constexpr char urlAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
@@ -76,4 +76,4 @@ std::optional<std::string> decodeBase64Strict(std::string_view text) {
     return out;
 }
 
-}  // namespace orvane::detail
+}  // namespace orvane

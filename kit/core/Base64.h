@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace orvane::detail {
+namespace orvane {
 
 // Base64 of `bytes` in the URL- and file-safe alphabet ("-" and "_" for 62 and 63) of RFC 4648
 // section 5, on one line, without "=" padding.
@@ -15,4 +15,4 @@ namespace orvane::detail {
 // them). Anything else, white space included, gives nullopt.
 [[nodiscard]] std::optional<std::string> decodeBase64Strict(std::string_view text);
 
-}  // namespace orvane::detail
+}  // namespace orvane

@@ -5,7 +5,7 @@
 
 #include "core/Utf8.h"
 
-namespace orvane::detail {
+namespace orvane::json {
 namespace {
 
 template <typename Integer>
@@ -207,4 +207,4 @@ std::optional<std::string> writeCanonicalJson(const CanonicalJson& value) {
     return std::move(writer).finish();
 }
 
-}  // namespace orvane::detail
+}  // namespace orvane::json

@@ -5,7 +5,7 @@
 
 #include "core/Utf8.h"
 
-namespace orvane::detail {
+namespace orvane::json {
 namespace {
 
 bool isDigit(char c) {
@@ -315,4 +315,4 @@ bool JsonPullReader::finish() {
     return pos_ == text_.size() || fail();
 }
 
-}  // namespace orvane::detail
+}  // namespace orvane::json

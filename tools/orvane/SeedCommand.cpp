@@ -9,7 +9,7 @@
 namespace orvane::cli {
 namespace {
 
-using detail::CanonicalJson;
+using orvane::json::CanonicalJson;
 
 // An ISO-8601 date ("2026-12-15", taken as UTC midnight) or date and time with an optional
 // offset ("2026-12-15T23:59:59Z", "2026-12-16T09:00:00+10:00"; no offset means UTC).

@@ -5,7 +5,7 @@
 namespace orvane::cli {
 namespace {
 
-using detail::CanonicalJson;
+using orvane::json::CanonicalJson;
 
 // Reads a blueprint from the optional FILE|- positional, reporting what went wrong.
 std::optional<Orvane3DBlueprint> readBlueprint(std::optional<std::string_view> path, int& status) {

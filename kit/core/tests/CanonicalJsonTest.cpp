@@ -5,8 +5,8 @@
 #include <cmath>
 #include <limits>
 
-using orvane::detail::CanonicalJson;
-using orvane::detail::writeCanonicalJson;
+using orvane::json::CanonicalJson;
+using orvane::json::writeCanonicalJson;
 
 namespace {
 
@@ -60,7 +60,7 @@ TEST(CanonicalJson, ObjectsAreSortedByByteAndStringsEscaped) {
 }
 
 TEST(CanonicalJson, StreamingWriterSeparatesNestedValuesAndFailsAsTheTreeDoes) {
-    orvane::detail::CanonicalJsonWriter w;
+    orvane::json::CanonicalJsonWriter w;
     w.beginArray();
     w.beginArray();
     w.endArray();
@@ -83,7 +83,7 @@ TEST(CanonicalJson, StreamingWriterSeparatesNestedValuesAndFailsAsTheTreeDoes) {
               R"([[],{"a":[1,{},0.1,0.1],"b":null},"x\/",18446744073709551615])");
 
     const auto failsWith = [](auto write) {
-        orvane::detail::CanonicalJsonWriter writer;
+        orvane::json::CanonicalJsonWriter writer;
         writer.beginObject();
         write(writer);
         writer.endObject();

@@ -15,12 +15,12 @@ using Bytes = std::vector<std::uint8_t>;
 namespace {
 
 Bytes compressed(std::string_view json) {
-    return orvane::detail::lzfseCompress(
+    return orvane::lzfse::compress(
         {reinterpret_cast<const std::uint8_t*>(json.data()), json.size()});
 }
 
 std::string decompressedText(const Bytes& stream) {
-    const auto bytes = orvane::detail::lzfseDecompress(stream, 1u << 24);
+    const auto bytes = orvane::lzfse::decompress(stream, 1u << 24);
     return bytes ? std::string(bytes->begin(), bytes->end()) : "<not LZFSE>";
 }
 
