@@ -247,11 +247,11 @@ QVariant TarvelStore::blueprint() {
 }
 
 void TarvelStore::applyBlueprintValue(const QVariant& blueprint) {
-    if (const auto value = orvane::detail::blueprintFromVariant(blueprint)) applyBlueprint(*value);
+    if (const auto value = orvane::ui::blueprintFromVariant(blueprint)) applyBlueprint(*value);
 }
 
 void TarvelStore::handleVoiceValue(const QVariant& command) {
-    if (const auto value = orvane::detail::voiceCommandFromVariant(command)) handleVoice(*value);
+    if (const auto value = orvane::ui::voiceCommandFromVariant(command)) handleVoice(*value);
 }
 
 void TarvelStore::broadcastIfLive() {

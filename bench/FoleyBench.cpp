@@ -102,7 +102,7 @@ void FoleyOutputBlock(benchmark::State& state) {
 BENCHMARK(FoleyOutputBlock);
 
 void FoleyRoomBlock(benchmark::State& state) {
-    orvane::detail::FoleyRoom room;
+    orvane::foley::FoleyRoom room;
     room.setSpace(12000.0f, 48.0f);
     std::vector<float> samples(2 * block, 0.25f);
     realTimePercent(state, secondsPerIteration(state, [&] {
@@ -113,7 +113,7 @@ void FoleyRoomBlock(benchmark::State& state) {
 BENCHMARK(FoleyRoomBlock);
 
 void LowPassBlockPeer(benchmark::State& state) {
-    orvane::detail::RbjLowPass lowPass;
+    orvane::foley::RbjLowPass lowPass;
     lowPass.setCutoff(12000.0f, 44100.0f);
     std::vector<float> samples(2 * block, 0.25f);
     realTimePercent(state, secondsPerIteration(state, [&] {

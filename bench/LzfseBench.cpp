@@ -9,7 +9,7 @@
 #include <string>
 
 #include "RatioReporter.h"
-#include "reel/lzfse/Lzfse.h"
+#include "lzfse/Lzfse.h"
 
 namespace {
 
@@ -65,7 +65,7 @@ void lzfseCompress(benchmark::State& state) {
     const auto& in = input(state.range(0));
     std::size_t packed = 0;
     for (auto _ : state)
-        packed = orvane::detail::lzfseCompress(in).size();
+        packed = orvane::lzfse::compress(in).size();
     report(state, in.size(), packed);
 }
 
@@ -79,9 +79,9 @@ void zlibCompress(benchmark::State& state) {
 
 void lzfseDecompress(benchmark::State& state) {
     const auto& in = input(state.range(0));
-    const auto packed = orvane::detail::lzfseCompress(in);
+    const auto packed = orvane::lzfse::compress(in);
     for (auto _ : state)
-        benchmark::DoNotOptimize(orvane::detail::lzfseDecompress(packed, in.size()));
+        benchmark::DoNotOptimize(orvane::lzfse::decompress(packed, in.size()));
     report(state, in.size(), packed.size());
 }
 

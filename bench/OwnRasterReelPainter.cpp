@@ -6,8 +6,8 @@
 namespace orvane::bench {
 namespace {
 
-using detail::ReelFrameCanvas;
-using detail::ReelRect;
+using orvane::reel::ReelFrameCanvas;
+using orvane::reel::ReelRect;
 
 // A colour ready to blend: premultiplied channels on the 0...255 scale, alpha on 0...1.
 struct Paint {
@@ -190,15 +190,15 @@ void paintReelFrameOwnRaster(const ReelFrameCanvas& canvas, std::int64_t frameIn
     const Painter painter(canvas);
     const double w = canvas.width;
     const double h = canvas.height;
-    const double p = detail::reelProgress(frameIndex, frameCount);
+    const double p = orvane::reel::reelProgress(frameIndex, frameCount);
     const auto accentAt = [&](double alpha) {
         return paintOf(accent.r, accent.g, accent.b, alpha);
     };
 
     painter.fillOpaque(paintOf(0.04, 0.06, 0.10, 1.0));
     if (snapshot != nullptr) {
-        painter.drawSnapshot(*snapshot,
-                             detail::reelSnapshotRect(w, h, snapshot->width, snapshot->height, p));
+        painter.drawSnapshot(
+            *snapshot, orvane::reel::reelSnapshotRect(w, h, snapshot->width, snapshot->height, p));
     } else {
         painter.radialGlow(w * (0.30 + 0.40 * p), h * 0.55, 40, 0.85 * w, accent);
         // The twelve lines form one path stroked once; they never overlap, so filling each

@@ -31,10 +31,10 @@ int main(int argc, char** argv) {
     }
     const auto rowBytes = static_cast<std::size_t>(width) * 4;
     std::vector<std::uint8_t> pixels(rowBytes * static_cast<std::size_t>(height));
-    const orvane::detail::ReelFrameCanvas canvas{pixels.data(), width, height,
-                                                 static_cast<std::ptrdiff_t>(rowBytes)};
+    const orvane::reel::ReelFrameCanvas canvas{pixels.data(), width, height,
+                                               static_cast<std::ptrdiff_t>(rowBytes)};
     for (long i = 0; i < frames; ++i) {
-        orvane::detail::paintReelFrame(canvas, i, frames, accent, nullptr);
+        orvane::reel::paintReelFrame(canvas, i, frames, accent, nullptr);
         if (std::fwrite(pixels.data(), 1, pixels.size(), out.get()) != pixels.size()) {
             std::perror(argv[1]);
             return 1;

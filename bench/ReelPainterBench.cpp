@@ -44,8 +44,8 @@ void qpainter(benchmark::State& state) {
     std::vector<std::uint8_t> frame(std::size_t(width) * height * 4);
     const ReelSnapshotImage* snap = state.range(0) == 1 ? &snapshot() : nullptr;
     for (auto _ : state) {
-        orvane::detail::paintReelFrame({frame.data(), width, height, width * 4}, frameIndex,
-                                       frameCount, accent, snap);
+        orvane::reel::paintReelFrame({frame.data(), width, height, width * 4}, frameIndex,
+                                     frameCount, accent, snap);
         benchmark::DoNotOptimize(frame.data());
     }
 }

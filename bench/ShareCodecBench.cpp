@@ -89,7 +89,7 @@ void deflateAndSha256Only(benchmark::State& state) {
     const std::string json = *blueprintFor(state.range(0)).toJSON();
     for (auto _ : state) {
         benchmark::DoNotOptimize(deflated(json));
-        benchmark::DoNotOptimize(orvane::detail::sha256(json));
+        benchmark::DoNotOptimize(orvane::sha256(json));
     }
 }
 
@@ -103,7 +103,7 @@ void inflateAndSha256Only(benchmark::State& state) {
     const std::string payload = deflated(*blueprintFor(state.range(0)).toJSON());
     for (auto _ : state) {
         const std::string_view json = inflated(payload);
-        benchmark::DoNotOptimize(orvane::detail::sha256(json));
+        benchmark::DoNotOptimize(orvane::sha256(json));
     }
 }
 

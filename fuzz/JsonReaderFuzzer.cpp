@@ -10,7 +10,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    const bool isJson = orvane::detail::readJson(bytes).has_value();
+    const bool isJson = orvane::json::readJson(bytes).has_value();
     const auto blueprint = Orvane3DBlueprint::fromJSON(bytes);
     if (!blueprint) return 0;
     if (!isJson) std::abort();

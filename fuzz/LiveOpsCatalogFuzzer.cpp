@@ -15,7 +15,7 @@
 
 namespace {
 
-using orvane::detail::CanonicalJson;
+using orvane::json::CanonicalJson;
 
 std::optional<std::string> written(const LiveOpsCatalogPayload& payload) {
     CanonicalJson::Array drops;
@@ -29,7 +29,7 @@ std::optional<std::string> written(const LiveOpsCatalogPayload& payload) {
             {"title", drop.title},
         });
     }
-    return orvane::detail::writeCanonicalJson(CanonicalJson::Object{
+    return orvane::json::writeCanonicalJson(CanonicalJson::Object{
         {"drops", std::move(drops)},
         {"schemaVersion", payload.schemaVersion},
         {"seasonTitle", payload.seasonTitle},

@@ -18,8 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string_view stream(reinterpret_cast<const char*>(data + 1), size - 1);
 
     // A small bound lets short inputs reach the over-long-line path as well.
-    orvane::detail::LineFramer framer((data[0] & 0x80) != 0 ? 16
-                                                            : OrvaneBonjourBridge::maxLineBytes);
+    orvane::livesync::LineFramer framer((data[0] & 0x80) != 0 ? 16
+                                                              : OrvaneBonjourBridge::maxLineBytes);
     const auto decodeLine = [&](std::string_view line) {
         if (line.find('\n') != std::string_view::npos) std::abort();
         const QByteArray bytes(line.data(), static_cast<qsizetype>(line.size()));

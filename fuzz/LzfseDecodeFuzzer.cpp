@@ -5,15 +5,15 @@
 #include <cstdlib>
 #include <span>
 
-#include "reel/lzfse/Lzfse.h"
+#include "lzfse/Lzfse.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::span<const std::uint8_t> stream(data, size);
-    const auto decoded = orvane::detail::lzfseDecompress(stream, std::size_t{1} << 20);
+    const auto decoded = orvane::lzfse::decompress(stream, std::size_t{1} << 20);
     if (!decoded) return 0;
-    if (!orvane::detail::lzfseDecompress(stream, decoded->size())) std::abort();
+    if (!orvane::lzfse::decompress(stream, decoded->size())) std::abort();
     const auto again =
-        orvane::detail::lzfseDecompress(orvane::detail::lzfseCompress(*decoded), decoded->size());
+        orvane::lzfse::decompress(orvane::lzfse::compress(*decoded), decoded->size());
     if (again != decoded) std::abort();
     return 0;
 }

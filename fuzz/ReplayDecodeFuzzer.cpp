@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <span>
 
-#include "reel/OrvaneDailyChallengeSeed.h"
+#include "replay/OrvaneDailyChallengeSeed.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const auto package = OrvaneDailyChallengeSeed::decodeReplay({data, size});

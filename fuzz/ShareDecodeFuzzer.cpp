@@ -36,10 +36,10 @@ void decodeAndRoundTrip(std::string_view text) {
 }
 
 std::string wrapped(std::string_view checkedJson, std::string_view payload) {
-    std::string digits = orvane::detail::toLowerHex(orvane::detail::sha256(checkedJson), 4);
+    std::string digits = orvane::toLowerHex(orvane::sha256(checkedJson), 4);
     std::transform(digits.begin(), digits.end(), digits.begin(),
                    [](char c) { return static_cast<char>(c >= 'a' ? c - 'a' + 'A' : c); });
-    return "OV3D-" + digits + "-" + orvane::detail::encodeBase64UrlUnpadded(payload);
+    return "OV3D-" + digits + "-" + orvane::encodeBase64UrlUnpadded(payload);
 }
 
 // Raw DEFLATE (RFC 1951) of `bytes`; nullopt if zlib fails.

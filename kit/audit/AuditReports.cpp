@@ -1,6 +1,6 @@
 #include "audit/AuditReports.h"
 
-using orvane::detail::CanonicalJson;
+using orvane::json::CanonicalJson;
 
 CanonicalJson toJson(const PhotorealismAuditMetrics& m) {
     return CanonicalJson::Object{

@@ -44,6 +44,6 @@ struct FullAppRealismReport {
 
 // The records as JSON objects keyed by their field names. Fails (nullopt when written) only on a
 // non-finite real, which the audits never produce.
-[[nodiscard]] orvane::detail::CanonicalJson toJson(const PhotorealismAuditMetrics& metrics);
-[[nodiscard]] orvane::detail::CanonicalJson toJson(const VisionOCRAuditReport& report);
-[[nodiscard]] orvane::detail::CanonicalJson toJson(const FullAppRealismReport& report);
+[[nodiscard]] orvane::json::CanonicalJson toJson(const PhotorealismAuditMetrics& metrics);
+[[nodiscard]] orvane::json::CanonicalJson toJson(const VisionOCRAuditReport& report);
+[[nodiscard]] orvane::json::CanonicalJson toJson(const FullAppRealismReport& report);

@@ -6,7 +6,7 @@
 #include "core/CanonicalJson.h"
 #include "core/JsonPullReader.h"
 
-using orvane::detail::JsonPullReader;
+using orvane::json::JsonPullReader;
 
 namespace {
 
@@ -66,7 +66,7 @@ bool readNode(JsonPullReader& reader, std::vector<BlueprintPlacedNode>& nodes) {
 std::optional<std::string> Orvane3DBlueprint::toJSON() const {
     // Written straight out, keys in ascending byte order at every level (the maps iterate so).
     // A node takes about 90 bytes.
-    orvane::detail::CanonicalJsonWriter w(256 + 96 * nodes_.size());
+    orvane::json::CanonicalJsonWriter w(256 + 96 * nodes_.size());
     w.beginObject();
     w.key("flags");
     w.beginObject();

@@ -5,7 +5,7 @@
 
 #include "BuildSettings.h"
 #include "blueprint/OrvaneUGCShareCodec.h"
-#include "reel/OrvaneDailyChallengeSeed.h"
+#include "core/Fnv1a.h"
 
 namespace OrvaneCloudflareRoomLink {
 namespace {
@@ -33,8 +33,7 @@ std::string roomPrefix(std::string_view prefix) {
 
 CloudflareRoomInvite makeInvite(std::string_view prefix, const Orvane3DBlueprint& blueprint) {
     const std::string checkDigits = OrvaneUGCShareCodec::encode(blueprint).sha256Prefix;
-    const std::uint64_t h =
-        OrvaneDailyChallengeSeed::deterministicHash(checkDigits, blueprint.title());
+    const std::uint64_t h = orvane::fnv1a64(checkDigits + "|" + blueprint.title());
     std::string roomCode = roomPrefix(prefix);
     roomCode.push_back('-');
     roomCode.push_back(alphabet[h % 32]);

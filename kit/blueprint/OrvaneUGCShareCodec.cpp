@@ -82,7 +82,7 @@ std::optional<std::string_view> zlibDecompress(std::string_view input) {
 }
 
 std::string checkDigits(std::string_view json) {
-    std::string hex = orvane::detail::toLowerHex(orvane::detail::sha256(json), 4);
+    std::string hex = orvane::toLowerHex(orvane::sha256(json), 4);
     std::transform(hex.begin(), hex.end(), hex.begin(),
                    [](char c) { return static_cast<char>(std::toupper(c)); });
     return hex;
@@ -111,7 +111,7 @@ BlueprintSharePackage encode(const Orvane3DBlueprint& blueprint) {
     std::string shareCode;
     shareCode.reserve(codePrefix.size() + 9 + payload.size() * 4 / 3 + 3);
     shareCode.append(codePrefix).append(digits).append("-");
-    shareCode.append(orvane::detail::encodeBase64UrlUnpadded(payload));
+    shareCode.append(orvane::encodeBase64UrlUnpadded(payload));
     std::string deepLink = std::string(deepLinkPrefix) + shareCode;
 
     const auto payloadSize = static_cast<std::int64_t>(payload.size());
@@ -129,7 +129,7 @@ BlueprintSharePackage encode(const Orvane3DBlueprint& blueprint) {
 }
 
 std::optional<Orvane3DBlueprint> decode(std::string_view text) {
-    std::string_view code = orvane::detail::trimUnicodeWhitespace(text);
+    std::string_view code = orvane::trimUnicodeWhitespace(text);
     if (const auto marker = code.find(codeMarker); marker != std::string_view::npos) {
         code.remove_prefix(marker + codeMarker.size());
         if (const auto amp = code.find('&'); amp != std::string_view::npos)
@@ -143,7 +143,7 @@ std::optional<Orvane3DBlueprint> decode(std::string_view text) {
     if (claimed.size() != 8) return std::nullopt;
 
     // Codes pasted through tools that re-pad or use the standard alphabet still read.
-    const auto payload = orvane::detail::decodeBase64EitherAlphabet(code.substr(separator + 1));
+    const auto payload = orvane::decodeBase64EitherAlphabet(code.substr(separator + 1));
     if (!payload) return std::nullopt;
 
     const auto inflated = zlibDecompress(*payload);

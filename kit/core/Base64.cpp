@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-namespace orvane::detail {
+namespace orvane {
 namespace {
 
 constexpr char urlAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
@@ -108,4 +108,4 @@ std::optional<std::string> decodeBase64EitherAlphabet(std::string_view text) {
     return decodeGroups(text.substr(0, lastStart), last, eitherTable);
 }
 
-}  // namespace orvane::detail
+}  // namespace orvane

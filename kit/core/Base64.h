@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace orvane::detail {
+namespace orvane {
 
 // Base64 of `bytes` in the URL- and file-safe alphabet ("-" and "_" for 62 and 63) of RFC 4648
 // section 5, on one line, without "=" padding.
@@ -21,4 +21,4 @@ namespace orvane::detail {
 // character in its group) and any other character outside the alphabets do not.
 [[nodiscard]] std::optional<std::string> decodeBase64EitherAlphabet(std::string_view text);
 
-}  // namespace orvane::detail
+}  // namespace orvane

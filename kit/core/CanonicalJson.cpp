@@ -7,7 +7,7 @@
 
 #include "core/Utf8.h"
 
-namespace orvane::detail {
+namespace orvane::json {
 namespace {
 
 template <typename Integer>
@@ -284,4 +284,4 @@ std::optional<std::string> writeCanonicalJson(const CanonicalJson& value) {
     return std::move(writer).finish();
 }
 
-}  // namespace orvane::detail
+}  // namespace orvane::json

@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-namespace orvane::detail {
+namespace orvane::json {
 
 // A JSON value as the kit writes it for hashing and storage.
 //
@@ -111,4 +111,4 @@ private:
 void appendJsonNumber(std::string& out, double value);
 void appendJsonNumber(std::string& out, float value);
 
-}  // namespace orvane::detail
+}  // namespace orvane::json

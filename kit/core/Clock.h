@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-namespace orvane::detail {
+namespace orvane {
 
 // The current time in seconds since 1970-01-01 00:00 UTC, with its fraction: the clock that the
 // kit's mergeable records are stamped with.
@@ -11,4 +11,4 @@ namespace orvane::detail {
         .count();
 }
 
-}  // namespace orvane::detail
+}  // namespace orvane

@@ -1,6 +1,6 @@
 #include "core/JsonMembers.h"
 
-namespace orvane::detail {
+namespace orvane::json {
 namespace {
 
 using Json = nlohmann::json;
@@ -88,4 +88,4 @@ std::optional<std::set<std::string>> stringSetMember(const Json& object, const c
     return set;
 }
 
-}  // namespace orvane::detail
+}  // namespace orvane::json

@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-namespace orvane::detail {
+namespace orvane::json {
 
 // Typed reads of one member of a decoded JSON object, for the kit's strict decoders: each gives
 // nullopt when the member is missing or has another JSON type. Integers must be JSON integers
@@ -29,4 +29,4 @@ namespace orvane::detail {
 [[nodiscard]] std::optional<std::set<std::string>> stringSetMember(const nlohmann::json& object,
                                                                    const char* key);
 
-}  // namespace orvane::detail
+}  // namespace orvane::json

@@ -9,7 +9,7 @@
 
 #include "core/Utf8.h"
 
-namespace orvane::detail {
+namespace orvane::json {
 namespace {
 
 bool isDigit(char c) {
@@ -443,4 +443,4 @@ bool JsonPullReader::finish() {
     return at_ == end_ || fail();
 }
 
-}  // namespace orvane::detail
+}  // namespace orvane::json

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace orvane::detail {
+namespace orvane::json {
 
 // A strict, allocation-light pull reader over one JSON document (RFC 8259) from untrusted bytes,
 // for records whose shape the caller knows. The caller walks the document with the calls below;
@@ -88,4 +88,4 @@ private:
     bool failed_ = false;
 };
 
-}  // namespace orvane::detail
+}  // namespace orvane::json

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace orvane::detail {
+namespace orvane::json {
 namespace {
 
 // The nesting depth of the brackets outside strings; cheap enough to run before the parse so the
@@ -50,4 +50,4 @@ std::optional<nlohmann::json> readJson(std::string_view bytes, int maxDepth) {
     return value;
 }
 
-}  // namespace orvane::detail
+}  // namespace orvane::json

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-namespace orvane::detail {
+namespace orvane::json {
 
 // Reads one JSON document (RFC 8259) from untrusted bytes: strict syntax, strings must be valid
 // UTF-8, nothing but white space after the value, and at most `maxDepth` nested arrays and
@@ -13,4 +13,4 @@ namespace orvane::detail {
 // time. Numbers past the range of a 64-bit real are refused. Gives nullopt on any failure.
 [[nodiscard]] std::optional<nlohmann::json> readJson(std::string_view bytes, int maxDepth = 64);
 
-}  // namespace orvane::detail
+}  // namespace orvane::json

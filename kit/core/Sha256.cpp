@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-namespace orvane::detail {
+namespace orvane {
 
 Sha256Digest sha256(std::string_view bytes) {
     Sha256Digest digest{};
@@ -29,4 +29,4 @@ std::string toLowerHex(const Sha256Digest& digest, std::size_t byteCount) {
     return out;
 }
 
-}  // namespace orvane::detail
+}  // namespace orvane

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace orvane::detail {
+namespace orvane {
 
 using Sha256Digest = std::array<std::uint8_t, 32>;
 
@@ -15,4 +15,4 @@ using Sha256Digest = std::array<std::uint8_t, 32>;
 // The first `byteCount` bytes of `digest` as lower-case hexadecimal, two digits per byte.
 [[nodiscard]] std::string toLowerHex(const Sha256Digest& digest, std::size_t byteCount = 32);
 
-}  // namespace orvane::detail
+}  // namespace orvane

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace orvane::detail {
+namespace orvane {
 namespace {
 
 bool isUnicodeWhitespace(char32_t c) {
@@ -90,4 +90,4 @@ std::string_view trimUnicodeWhitespace(std::string_view text) {
     return text.substr(begin, end - begin);
 }
 
-}  // namespace orvane::detail
+}  // namespace orvane

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-namespace orvane::detail {
+namespace orvane {
 
 // True when `text` is well-formed UTF-8 (no overlong forms, surrogates or code points past
 // U+10FFFF).
@@ -13,4 +13,4 @@ namespace orvane::detail {
 // not form such a character, valid UTF-8 or not, are kept.
 [[nodiscard]] std::string_view trimUnicodeWhitespace(std::string_view text);
 
-}  // namespace orvane::detail
+}  // namespace orvane

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-namespace orvane::detail {
+namespace orvane::foley {
 
 void RbjLowPass::setCutoff(float hz, float sampleRate) {
     // Keep the corner below Nyquist, where the bilinear transform still maps it.
@@ -109,4 +109,4 @@ void FoleyRoom::process(std::span<float> interleavedStereo) {
     }
 }
 
-}  // namespace orvane::detail
+}  // namespace orvane::foley

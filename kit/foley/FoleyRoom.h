@@ -11,7 +11,7 @@
 // percentage. Processes interleaved stereo 44.1 kHz float blocks in place. All memory is taken at
 // construction: process() and setSpace() never allocate, so they are safe on the audio thread.
 // The same code runs live and in offline renders.
-namespace orvane::detail {
+namespace orvane::foley {
 
 class RbjLowPass final {
 public:
@@ -54,4 +54,4 @@ private:
     SmallRoomReverb reverb_;
 };
 
-}  // namespace orvane::detail
+}  // namespace orvane::foley

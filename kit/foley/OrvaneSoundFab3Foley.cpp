@@ -81,7 +81,7 @@ void OrvaneSoundFab3Foley::setAcousticSpace(SoundFabAcousticSpace space) {
 
 void OrvaneSoundFab3Foley::makeGraph() {
     if (room_) return;
-    room_ = std::make_unique<orvane::detail::FoleyRoom>(static_cast<float>(sampleRate));
+    room_ = std::make_unique<orvane::foley::FoleyRoom>(static_cast<float>(sampleRate));
     graphSpace_.store(static_cast<int>(acousticSpace_));
     output_.attach(*this);
 }

@@ -76,7 +76,7 @@ private:
     std::array<std::optional<std::size_t>, SoundFab3FoleyCues::count> cursors_{};
 
     // Made by the first play; afterwards touched only by the audio thread.
-    std::unique_ptr<orvane::detail::FoleyRoom> room_;
+    std::unique_ptr<orvane::foley::FoleyRoom> room_;
     std::atomic<int> graphSpace_{-1};  // written by the UI thread, applied by the audio thread
     int appliedSpace_ = -1;
     // Single-producer (UI), single-consumer (audio) ring of buffers waiting to play.

@@ -7,7 +7,7 @@ namespace {
 
 std::optional<LiveOpsFeaturedDrop> readDrop(const nlohmann::json& object) {
     if (!object.is_object()) return std::nullopt;
-    using orvane::detail::stringMember;
+    using orvane::json::stringMember;
     auto id = stringMember(object, "id");
     auto title = stringMember(object, "title");
     auto subtitle = stringMember(object, "subtitle");
@@ -23,11 +23,11 @@ std::optional<LiveOpsFeaturedDrop> readDrop(const nlohmann::json& object) {
 
 std::optional<LiveOpsCatalogPayload> LiveOpsCatalogPayload::fromJSON(std::string_view bytes) {
     if (bytes.size() > maxDocumentBytes) return std::nullopt;
-    const auto document = orvane::detail::readJson(bytes);
+    const auto document = orvane::json::readJson(bytes);
     if (!document || !document->is_object()) return std::nullopt;
 
-    const auto schemaVersion = orvane::detail::integerMember(*document, "schemaVersion");
-    auto seasonTitle = orvane::detail::stringMember(*document, "seasonTitle");
+    const auto schemaVersion = orvane::json::integerMember(*document, "schemaVersion");
+    auto seasonTitle = orvane::json::stringMember(*document, "seasonTitle");
     const auto drops = document->find("drops");
     if (!schemaVersion || !seasonTitle || drops == document->end() || !drops->is_array())
         return std::nullopt;

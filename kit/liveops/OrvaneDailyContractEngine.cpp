@@ -3,7 +3,7 @@
 #include <string_view>
 #include <utility>
 
-#include "reel/OrvaneDailyChallengeSeed.h"
+#include "replay/OrvaneDailyChallengeSeed.h"
 
 namespace {
 

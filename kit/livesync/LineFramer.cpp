@@ -1,6 +1,6 @@
 #include "livesync/LineFramer.h"
 
-namespace orvane::detail {
+namespace orvane::livesync {
 
 void LineFramer::push(std::string_view chunk, const LineSink& sink) {
     while (!chunk.empty()) {
@@ -36,4 +36,4 @@ void LineFramer::finish(const LineSink& sink) {
     skipping_ = false;
 }
 
-}  // namespace orvane::detail
+}  // namespace orvane::livesync

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace orvane::detail {
+namespace orvane::livesync {
 
 // Splits a byte stream into lines at line feeds (0x0A), however the stream is cut into chunks.
 // A line is handed over without its line feed. A line longer than `maxLineBytes` is dropped,
@@ -33,4 +33,4 @@ private:
     std::size_t droppedLines_ = 0;
 };
 
-}  // namespace orvane::detail
+}  // namespace orvane::livesync

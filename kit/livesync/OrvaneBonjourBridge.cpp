@@ -45,7 +45,7 @@ struct OrvaneBonjourBridge::Connection {
     Connection& operator=(const Connection&) = delete;
 
     QTcpSocket* socket;
-    orvane::detail::LineFramer framer;
+    orvane::livesync::LineFramer framer;
 };
 
 OrvaneBonjourBridge::OrvaneBonjourBridge(QObject* parent)
@@ -179,7 +179,7 @@ void OrvaneBonjourBridge::stop() {
 
 std::optional<Orvane3DBlueprint> OrvaneBonjourBridge::decodeFramedPacket(const QByteArray& data) {
     const std::string_view text(data.constData(), static_cast<std::size_t>(data.size()));
-    if (!orvane::detail::isValidUtf8(text)) return std::nullopt;
+    if (!orvane::isValidUtf8(text)) return std::nullopt;
     return OrvaneUGCShareCodec::decode(text);
 }
 

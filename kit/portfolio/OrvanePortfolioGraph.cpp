@@ -35,7 +35,7 @@ void recordUnlockedRewards(OrvaneStudioProfile& profile) {
 }
 
 OrvaneStudioProfile visitDelta(OrvaneAppID app) {
-    auto delta = OrvaneStudioProfile::fresh(orvane::detail::nowEpochSeconds());
+    auto delta = OrvaneStudioProfile::fresh(orvane::nowEpochSeconds());
     delta.visitedApps.insert(std::string(OrvaneAppIDs::rawValue(app)));
     return delta;
 }
@@ -80,7 +80,7 @@ OrvaneStudioProfile OrvanePortfolioGraph::currentProfile() const {
 OrvaneStudioProfile OrvanePortfolioGraph::loadMerged() const {
     const std::string key(OrvaneStudioProfile::storageKey);
     if (auto stored = mergeStored(local_.read(key), cloud_.read(key))) return *stored;
-    return OrvaneStudioProfile::fresh(orvane::detail::nowEpochSeconds());
+    return OrvaneStudioProfile::fresh(orvane::nowEpochSeconds());
 }
 
 OrvaneStudioProfile OrvanePortfolioGraph::mergeAndSave(const OrvaneStudioProfile& delta) {

@@ -6,7 +6,7 @@
 #include "core/JsonReader.h"
 #include "core/Sha256.h"
 
-using orvane::detail::CanonicalJson;
+using orvane::json::CanonicalJson;
 
 namespace {
 
@@ -67,7 +67,7 @@ std::string OrvaneStudioProfile::canonicalSHA256() const {
         keys.emplace_back(key);
         values.emplace_back(value);
     }
-    const auto json = orvane::detail::writeCanonicalJson(CanonicalJson::Object{
+    const auto json = orvane::json::writeCanonicalJson(CanonicalJson::Object{
         {"schemaVersion", schemaVersion},
         {"visitedApps", arrayOf(visitedApps)},
         {"milestones", arrayOf(milestones)},
@@ -78,10 +78,10 @@ std::string OrvaneStudioProfile::canonicalSHA256() const {
         {"metricVals", std::move(values)},
     });
     if (!json) return {};
-    return orvane::detail::toLowerHex(orvane::detail::sha256(*json));
+    return orvane::toLowerHex(orvane::sha256(*json));
 }
 
-CanonicalJson orvane::detail::toCanonicalJson(const OrvaneStudioProfile& profile) {
+CanonicalJson orvane::portfolio::toCanonicalJson(const OrvaneStudioProfile& profile) {
     CanonicalJson::Object metrics;
     for (const auto& [key, value] : profile.bestMetrics)
         metrics.emplace(key, value);
@@ -98,11 +98,11 @@ CanonicalJson orvane::detail::toCanonicalJson(const OrvaneStudioProfile& profile
 }
 
 std::optional<std::string> OrvaneStudioProfile::toJSON() const {
-    return orvane::detail::writeCanonicalJson(orvane::detail::toCanonicalJson(*this));
+    return orvane::json::writeCanonicalJson(orvane::portfolio::toCanonicalJson(*this));
 }
 
 std::optional<OrvaneStudioProfile> OrvaneStudioProfile::fromJSON(std::string_view bytes) {
-    using namespace orvane::detail;
+    using namespace orvane::json;
     const auto document = readJson(bytes, maxProfileDepth);
     if (!document || !document->is_object()) return std::nullopt;
     const auto& root = *document;

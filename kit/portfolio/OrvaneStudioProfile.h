@@ -55,7 +55,7 @@ struct OrvaneStudioProfile final {
     [[nodiscard]] static std::optional<OrvaneStudioProfile> fromJSON(std::string_view bytes);
 };
 
-namespace orvane::detail {
+namespace orvane::portfolio {
 // The stored form as a JSON value, for embedding in larger documents.
-[[nodiscard]] CanonicalJson toCanonicalJson(const OrvaneStudioProfile& profile);
-}  // namespace orvane::detail
+[[nodiscard]] json::CanonicalJson toCanonicalJson(const OrvaneStudioProfile& profile);
+}  // namespace orvane::portfolio

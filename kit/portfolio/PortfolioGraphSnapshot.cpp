@@ -1,6 +1,8 @@
 #include "portfolio/PortfolioGraphSnapshot.h"
 
-namespace orvane::detail {
+namespace orvane::portfolio {
+
+using json::CanonicalJson;
 
 CanonicalJson toCanonicalJson(const CrossAppReward& reward) {
     return CanonicalJson::Object{
@@ -40,4 +42,4 @@ CanonicalJson toCanonicalJson(const PortfolioGraphSnapshot& snapshot) {
     };
 }
 
-}  // namespace orvane::detail
+}  // namespace orvane::portfolio

@@ -45,9 +45,9 @@ struct PortfolioGraphSnapshot final {
     bool operator==(const PortfolioGraphSnapshot&) const = default;
 };
 
-namespace orvane::detail {
+namespace orvane::portfolio {
 // JSON objects keyed by the field names; identities are written as their raw values.
-[[nodiscard]] CanonicalJson toCanonicalJson(const CrossAppReward& reward);
-[[nodiscard]] CanonicalJson toCanonicalJson(const CrossAppDiscoveryCard& card);
-[[nodiscard]] CanonicalJson toCanonicalJson(const PortfolioGraphSnapshot& snapshot);
-}  // namespace orvane::detail
+[[nodiscard]] json::CanonicalJson toCanonicalJson(const CrossAppReward& reward);
+[[nodiscard]] json::CanonicalJson toCanonicalJson(const CrossAppDiscoveryCard& card);
+[[nodiscard]] json::CanonicalJson toCanonicalJson(const PortfolioGraphSnapshot& snapshot);
+}  // namespace orvane::portfolio

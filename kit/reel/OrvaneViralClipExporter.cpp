@@ -148,7 +148,7 @@ ViralClipExportResult exportOnThisThread(const ViralClipExportRequest& request,
     // thread, in frame order.
     const ReelSnapshotImage* snapshot = request.sourceSnapshot.get();
     const auto paint = [&](ReelFrameBuffer& frame, std::int64_t i) {
-        paintReelFrame(frame.canvas, i, request.frameCount, request.accentRGB, snapshot);
+        reel::paintReelFrame(frame.canvas, i, request.frameCount, request.accentRGB, snapshot);
         if (frame.afterPainting) frame.afterPainting();
     };
     FramePaintingHelper helper(paint);

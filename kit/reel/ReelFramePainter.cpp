@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-namespace orvane::detail {
+namespace orvane::reel {
 namespace {
 
 QColor colour(double r, double g, double b, double alpha) {
@@ -110,4 +110,4 @@ void paintReelFrame(const ReelFrameCanvas& canvas, std::int64_t frameIndex, std:
     painter.strokePath(badge, QPen(accentAt(0.85), 2.5));
 }
 
-}  // namespace orvane::detail
+}  // namespace orvane::reel

@@ -22,7 +22,7 @@ struct ReelSnapshotImage {
     std::vector<std::uint8_t> bgra;  // width * height * 4 bytes
 };
 
-namespace orvane::detail {
+namespace orvane::reel {
 
 // A frame buffer to paint into: 32-bit BGRA, premultiplied, `bytesPerRow` apart, top row first.
 struct ReelFrameCanvas {
@@ -55,4 +55,4 @@ struct ReelRect {
 // Progress of frame i of n: i / max(n - 1, 1), so 0 on the first frame and 1 on the last.
 [[nodiscard]] double reelProgress(std::int64_t frameIndex, std::int64_t frameCount);
 
-}  // namespace orvane::detail
+}  // namespace orvane::reel

@@ -16,7 +16,7 @@ namespace orvane::detail {
 // A frame buffer lent by a writer's pool: paint into `canvas`, then hand it back through
 // append(). Dropping it unappended returns it to the pool.
 struct ReelFrameBuffer {
-    ReelFrameCanvas canvas;
+    reel::ReelFrameCanvas canvas;
     std::shared_ptr<void> owner;  // keeps the pooled memory alive
     // Work the writer wants done on the painted picture (say, its colour conversion), run by
     // whoever painted it, on the painting thread, before the buffer is appended; empty when the

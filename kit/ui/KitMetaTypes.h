@@ -14,7 +14,7 @@
 Q_DECLARE_METATYPE(Orvane3DBlueprint)
 Q_DECLARE_METATYPE(VoiceCommandResolution)
 
-namespace orvane::detail {
+namespace orvane::ui {
 
 // The value `variant` holds when it holds exactly that type, else nullopt. (A blueprint has no
 // default value, so QVariant::value cannot be used for it.)
@@ -32,4 +32,4 @@ template <typename T>
     return kitValue<VoiceCommandResolution>(v);
 }
 
-}  // namespace orvane::detail
+}  // namespace orvane::ui

@@ -25,7 +25,7 @@ QVariant OrvaneBlueprintShareSheetModel::blueprint() const {
 
 void OrvaneBlueprintShareSheetModel::setBlueprint(const QVariant& blueprint) {
     if (blueprint_) return;
-    auto value = orvane::detail::blueprintFromVariant(blueprint);
+    auto value = orvane::ui::blueprintFromVariant(blueprint);
     if (!value) return;
     blueprint_ = std::move(value);
     package_ = OrvaneUGCShareCodec::encode(*blueprint_);

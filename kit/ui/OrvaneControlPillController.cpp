@@ -99,7 +99,7 @@ void OrvaneControlPillController::deliverVoiceCommand(const VoiceCommandResoluti
 }
 
 void OrvaneControlPillController::deliverImportedBlueprint(const QVariant& blueprint) {
-    const auto value = orvane::detail::blueprintFromVariant(blueprint);
+    const auto value = orvane::ui::blueprintFromVariant(blueprint);
     if (!value) return;
     OrvaneSoundFab3Foley::shared().play(SoundFab3FoleyCue::uiGlassConfirm,
                                         OrvaneHapticSignature::successChime);

@@ -7,7 +7,7 @@
 #include "foley/OrvaneSoundFab3Foley.h"
 #include "liveops/OrvaneEcosystemPortals.h"
 #include "liveops/OrvaneLiveOpsCatalog.h"
-#include "reel/OrvaneDailyChallengeSeed.h"
+#include "replay/OrvaneDailyChallengeSeed.h"
 #include "ui/KitIdentity.h"
 #include "ui/OrvaneDesktopShare.h"
 

@@ -58,7 +58,7 @@ UniversalWorkspaceLedger OrvaneCloudWorkspaceSync::load(const KeyValueStore& loc
                                                         const std::string& key, OrvaneAppID appID) {
     if (auto stored = mergeStored(local.read(key), cloud.read(key))) return *stored;
     return UniversalWorkspaceLedger(std::string(OrvaneAppIDs::rawValue(appID)),
-                                    orvane::detail::nowEpochSeconds(), {}, {}, {});
+                                    orvane::nowEpochSeconds(), {}, {}, {});
 }
 
 UniversalWorkspaceLedger OrvaneCloudWorkspaceSync::currentLedger() const {
@@ -68,7 +68,7 @@ UniversalWorkspaceLedger OrvaneCloudWorkspaceSync::currentLedger() const {
 
 UniversalWorkspaceLedger OrvaneCloudWorkspaceSync::emptyChange() const {
     return UniversalWorkspaceLedger(std::string(OrvaneAppIDs::rawValue(appID_)),
-                                    orvane::detail::nowEpochSeconds(), {}, {}, {});
+                                    orvane::nowEpochSeconds(), {}, {}, {});
 }
 
 UniversalWorkspaceLedger OrvaneCloudWorkspaceSync::saveBlueprint(

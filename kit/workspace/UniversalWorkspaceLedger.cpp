@@ -4,7 +4,7 @@
 #include "core/JsonReader.h"
 #include "core/Sha256.h"
 
-using orvane::detail::CanonicalJson;
+using orvane::json::CanonicalJson;
 
 namespace {
 
@@ -53,11 +53,11 @@ UniversalWorkspaceLedger UniversalWorkspaceLedger::mergeCRDT(const UniversalWork
 std::string UniversalWorkspaceLedger::canonicalSHA256() const {
     const auto json = toJSON();
     if (!json) return {};
-    return orvane::detail::toLowerHex(orvane::detail::sha256(*json));
+    return orvane::toLowerHex(orvane::sha256(*json));
 }
 
 std::optional<std::string> UniversalWorkspaceLedger::toJSON() const {
-    return orvane::detail::writeCanonicalJson(CanonicalJson::Object{
+    return orvane::json::writeCanonicalJson(CanonicalJson::Object{
         {"appID", appID},
         {"highScores", objectOf(highScores)},
         {"preferences", objectOf(preferences)},
@@ -67,7 +67,7 @@ std::optional<std::string> UniversalWorkspaceLedger::toJSON() const {
 }
 
 std::optional<UniversalWorkspaceLedger> UniversalWorkspaceLedger::fromJSON(std::string_view bytes) {
-    using namespace orvane::detail;
+    using namespace orvane::json;
     const auto document = readJson(bytes, maxLedgerDepth);
     if (!document || !document->is_object()) return std::nullopt;
     const auto& root = *document;

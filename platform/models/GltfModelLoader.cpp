@@ -71,7 +71,7 @@ bool glbContainerIsSound(std::span<const std::byte> bytes) {
 bool glbHasOnlyTriangles(std::span<const std::byte> bytes) {
     constexpr int triangles = 4;
     const std::size_t length = readLittleEndian32(bytes, glbHeaderBytes);
-    const auto document = orvane::detail::readJson(
+    const auto document = orvane::json::readJson(
         {reinterpret_cast<const char*>(bytes.data()) + glbHeaderBytes + glbChunkHeaderBytes,
          length});
     if (!document || !document->is_object()) return false;

@@ -170,10 +170,10 @@ InputBytes::~InputBytes() {
     if (mapped_) munmap(mapped_, bytes_.size());
 }
 
-void printJson(const detail::CanonicalJson& value) {
+void printJson(const orvane::json::CanonicalJson& value) {
     // Every value the commands print comes from validated kit records, so writing cannot fail;
     // an unwritable value prints null rather than half a document.
-    std::cout << detail::writeCanonicalJson(value).value_or("null") << '\n';
+    std::cout << orvane::json::writeCanonicalJson(value).value_or("null") << '\n';
 }
 
 int fail(int status, std::string_view message) {

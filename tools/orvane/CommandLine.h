@@ -63,7 +63,7 @@ private:
 };
 
 // Writes `value` as canonical JSON and a line feed to stdout.
-void printJson(const detail::CanonicalJson& value);
+void printJson(const orvane::json::CanonicalJson& value);
 
 // Prints "orvane: " + message to stderr and returns `status`.
 int fail(int status, std::string_view message);

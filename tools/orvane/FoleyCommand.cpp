@@ -12,7 +12,7 @@
 namespace orvane::cli {
 namespace {
 
-using detail::CanonicalJson;
+using orvane::json::CanonicalJson;
 
 // Long enough for the small room's tail to fall below audibility.
 constexpr std::size_t tailFrames = 44100;
@@ -83,7 +83,7 @@ int render(std::span<const std::string_view> args) {
         samples[2 * j] = buffer.left[j];
         samples[2 * j + 1] = buffer.right[j];
     }
-    orvane::detail::FoleyRoom room;
+    orvane::foley::FoleyRoom room;
     room.setSpace(SoundFabAcousticSpaces::lowPassHz(space),
                   SoundFabAcousticSpaces::reverbWetDryPercent(space));
     room.process(samples);

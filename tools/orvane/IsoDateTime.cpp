@@ -62,7 +62,7 @@ bool isAsciiSpace(char32_t c) {
 // The code points of well-formed UTF-8 text; nullopt when one lies beyond the Basic Multilingual
 // Plane, since no field of a date accepts such a character.
 std::optional<std::u32string> decode(std::string_view text) {
-    if (!detail::isValidUtf8(text)) return std::nullopt;
+    if (!isValidUtf8(text)) return std::nullopt;
     std::u32string points;
     for (std::size_t i = 0; i < text.size();) {
         const auto lead = static_cast<unsigned char>(text[i]);

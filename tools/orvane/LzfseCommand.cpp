@@ -5,12 +5,12 @@
 #include <memory>
 
 #include "Commands.h"
-#include "reel/lzfse/Lzfse.h"
+#include "lzfse/Lzfse.h"
 
 namespace orvane::cli {
 namespace {
 
-using detail::CanonicalJson;
+using orvane::json::CanonicalJson;
 
 // Decompressed output is bounded like every input the tool reads, a little above it.
 constexpr std::size_t maxDecompressedBytes = std::size_t{256} << 20;
@@ -54,16 +54,16 @@ int transform(std::span<const std::string_view> args) {
     const auto bytes = input->bytes();
     std::size_t outputBytes = 0;
     if constexpr (compress) {
-        const auto output = detail::lzfseCompress(bytes);
+        const auto output = orvane::lzfse::compress(bytes);
         outputBytes = output.size();
         if (!writeFile(parsed->positionals[1], output)) return cannotWrite(parsed->positionals[1]);
     } else {
         // Decoded straight into memory of the declared size that is neither zero-filled nor
         // grown, which is most of the time of a large stream otherwise.
-        const auto size = detail::lzfseDecodedSize(bytes, maxDecompressedBytes);
+        const auto size = orvane::lzfse::decodedSize(bytes, maxDecompressedBytes);
         const OutputBuffer output(size.value_or(0));
         if (!output.bytes && size.value_or(0) > 0) return fail(exitBadInput, "out of memory");
-        if (!size || !detail::lzfseDecompressInto(bytes, {output.bytes.get(), *size})) {
+        if (!size || !orvane::lzfse::decompressInto(bytes, {output.bytes.get(), *size})) {
             return fail(exitBadInput, "not a complete LZFSE stream (or over 256 MiB)");
         }
         outputBytes = *size;

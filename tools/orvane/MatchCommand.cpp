@@ -20,7 +20,7 @@
 namespace orvane::cli {
 namespace {
 
-using detail::CanonicalJson;
+using orvane::json::CanonicalJson;
 
 constexpr std::uint8_t seats = 4;  // a four-player match; bots fill what players leave empty
 constexpr int tickMs = 50;

@@ -33,8 +33,8 @@ int show(std::span<const std::string_view> args) {
     const auto app = appOption(*parsed, OrvaneAppID::halvory);
     if (!app) return exitBadInput;
     const OrvanePortfolioGraph graph;
-    printJson(
-        detail::toCanonicalJson(OrvanePortfolioGraph::evaluate(graph.currentProfile(), *app)));
+    printJson(orvane::portfolio::toCanonicalJson(
+        OrvanePortfolioGraph::evaluate(graph.currentProfile(), *app)));
     return exitOk;
 }
 
@@ -73,8 +73,8 @@ int record(std::span<const std::string_view> args) {
     // Printed once stored, so the output is what the stores now hold, including what other
     // applications stored meanwhile.
     graph.flush();
-    printJson(
-        detail::toCanonicalJson(OrvanePortfolioGraph::evaluate(graph.currentProfile(), *app)));
+    printJson(orvane::portfolio::toCanonicalJson(
+        OrvanePortfolioGraph::evaluate(graph.currentProfile(), *app)));
     return exitOk;
 }
 

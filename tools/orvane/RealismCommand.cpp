@@ -13,7 +13,7 @@
 namespace orvane::cli {
 namespace {
 
-using detail::CanonicalJson;
+using orvane::json::CanonicalJson;
 
 std::string presetList() {
     std::string names;

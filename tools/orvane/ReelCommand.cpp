@@ -12,7 +12,7 @@
 namespace orvane::cli {
 namespace {
 
-using detail::CanonicalJson;
+using orvane::json::CanonicalJson;
 
 template <typename Number>
 std::optional<Number> parseNumber(std::string_view text) {

@@ -1,13 +1,13 @@
 #include <fstream>
 
 #include "Commands.h"
-#include "reel/OrvaneDailyChallengeSeed.h"
-#include "reel/lzfse/Lzfse.h"
+#include "lzfse/Lzfse.h"
+#include "replay/OrvaneDailyChallengeSeed.h"
 
 namespace orvane::cli {
 namespace {
 
-using detail::CanonicalJson;
+using orvane::json::CanonicalJson;
 
 std::span<const std::uint8_t> asBytes(const std::string& text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
@@ -26,7 +26,7 @@ int encode(std::span<const std::string_view> args) {
     if (!json) return exitUsage;
     // The package is read exactly as a stored one is, so what is accepted here reads back.
     const auto package =
-        OrvaneDailyChallengeSeed::decodeReplay(detail::lzfseCompress(asBytes(*json)));
+        OrvaneDailyChallengeSeed::decodeReplay(orvane::lzfse::compress(asBytes(*json)));
     if (!package)
         return fail(exitBadInput,
                     "not a replay package: appID, dailySeedID, "

@@ -1,11 +1,11 @@
 #include "Commands.h"
 #include "IsoDateTime.h"
-#include "reel/OrvaneDailyChallengeSeed.h"
+#include "replay/OrvaneDailyChallengeSeed.h"
 
 namespace orvane::cli {
 namespace {
 
-using detail::CanonicalJson;
+using orvane::json::CanonicalJson;
 
 int today(std::span<const std::string_view> args) {
     static constexpr std::string_view options[] = {"date"};

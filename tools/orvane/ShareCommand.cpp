@@ -7,7 +7,7 @@
 namespace orvane::cli {
 namespace {
 
-using detail::CanonicalJson;
+using orvane::json::CanonicalJson;
 
 int encode(std::span<const std::string_view> args) {
     std::string error;

@@ -6,7 +6,7 @@
 namespace orvane::cli {
 namespace {
 
-using detail::CanonicalJson;
+using orvane::json::CanonicalJson;
 
 int room(std::span<const std::string_view> args) {
     static constexpr std::string_view options[] = {"prefix"};

@@ -8,7 +8,7 @@
 namespace orvane::cli {
 namespace {
 
-using detail::CanonicalJson;
+using orvane::json::CanonicalJson;
 
 std::string phaseList() {
     std::string names;

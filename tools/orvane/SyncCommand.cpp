@@ -23,7 +23,7 @@
 namespace orvane::cli {
 namespace {
 
-using detail::CanonicalJson;
+using orvane::json::CanonicalJson;
 
 // A blueprint JSON typed or piped into `sync host` may be longer than a share code.
 constexpr std::size_t maxInputLineBytes = 64 * 1024;
@@ -51,7 +51,7 @@ void printBlueprint(const Orvane3DBlueprint& blueprint) {
 
 // A share code, or the share code of a blueprint JSON; explains on stderr when it is neither.
 std::optional<std::string> shareCodeOf(std::string_view input) {
-    const std::string_view text = detail::trimUnicodeWhitespace(input);
+    const std::string_view text = orvane::trimUnicodeWhitespace(input);
     if (OrvaneUGCShareCodec::decode(text)) return std::string(text);
     const auto blueprint = Orvane3DBlueprint::fromJSON(text);
     if (!blueprint) {
@@ -104,10 +104,10 @@ int host(std::span<const std::string_view> args) {
     if (!bridge.isHosting()) return exitBadInput;
 
     // Each line of standard input is broadcast; hosting goes on after its end.
-    detail::LineFramer input(maxInputLineBytes);
+    orvane::livesync::LineFramer input(maxInputLineBytes);
     QSocketNotifier stdinReady(STDIN_FILENO, QSocketNotifier::Read);
     const auto broadcast = [&bridge](std::string_view line) {
-        if (detail::trimUnicodeWhitespace(line).empty()) return;
+        if (orvane::trimUnicodeWhitespace(line).empty()) return;
         if (const auto code = shareCodeOf(line)) {
             bridge.broadcastBlueprint(*OrvaneUGCShareCodec::decode(*code));
         }
@@ -183,8 +183,8 @@ std::variant<std::string, int> payloadCode(std::string_view payload) {
 // Once `socket` connects it sends `message`, then hangs up, or with `listen` prints each blueprint
 // the host broadcasts back; the loop ends when the host hangs up, after `seconds` when given, or
 // with exitBadInput when the host cannot be reached.
-void wireSendSocket(QTcpSocket& socket, detail::LineFramer& framer, const QByteArray& message,
-                    bool listen, std::optional<int> seconds) {
+void wireSendSocket(QTcpSocket& socket, orvane::livesync::LineFramer& framer,
+                    const QByteArray& message, bool listen, std::optional<int> seconds) {
     QObject::connect(&socket, &QTcpSocket::connected, [&socket, message, listen, seconds] {
         socket.write(message);
         if (!listen) socket.disconnectFromHost();
@@ -237,7 +237,7 @@ int send(std::span<const std::string_view> rawArgs) {
 
     EventLoop loop;
     QTcpSocket socket;
-    detail::LineFramer framer(OrvaneBonjourBridge::maxLineBytes);
+    orvane::livesync::LineFramer framer(OrvaneBonjourBridge::maxLineBytes);
     wireSendSocket(socket, framer, QByteArray::fromStdString(std::get<std::string>(code) + "\n"),
                    listen, seconds);
 

@@ -17,7 +17,7 @@
 namespace orvane::cli {
 namespace {
 
-using detail::CanonicalJson;
+using orvane::json::CanonicalJson;
 
 std::string domainList() {
     std::string names;

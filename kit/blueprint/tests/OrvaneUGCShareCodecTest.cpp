@@ -36,10 +36,10 @@ std::string deflateRaw(const std::string& bytes) {
 
 // A code carrying `payload` under the check digits of `json`.
 std::string codeFor(const std::string& json, const std::string& payload) {
-    std::string digits = orvane::detail::toLowerHex(orvane::detail::sha256(json), 4);
+    std::string digits = orvane::toLowerHex(orvane::sha256(json), 4);
     for (char& c : digits)
         c = static_cast<char>(std::toupper(c));
-    return "OV3D-" + digits + "-" + orvane::detail::encodeBase64UrlUnpadded(payload);
+    return "OV3D-" + digits + "-" + orvane::encodeBase64UrlUnpadded(payload);
 }
 
 // A blueprint with a title of random letters, long enough that its payload has `bytes` bytes.

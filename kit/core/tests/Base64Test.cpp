@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-using orvane::detail::decodeBase64EitherAlphabet;
-using orvane::detail::decodeBase64Strict;
-using orvane::detail::encodeBase64UrlUnpadded;
+using orvane::decodeBase64EitherAlphabet;
+using orvane::decodeBase64Strict;
+using orvane::encodeBase64UrlUnpadded;
 
 TEST(Base64, UrlSafeUnpaddedRoundTripsThroughStrictDecoding) {
     // RFC 4648 test vectors, plus bytes that use both characters that differ in the URL alphabet.

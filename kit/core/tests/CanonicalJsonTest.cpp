@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-using orvane::detail::CanonicalJson;
-using orvane::detail::writeCanonicalJson;
+using orvane::json::CanonicalJson;
+using orvane::json::writeCanonicalJson;
 
 namespace {
 
@@ -101,7 +101,7 @@ TEST(CanonicalJson, ObjectsAreSortedByByteAndStringsEscaped) {
 }
 
 TEST(CanonicalJson, StreamingWriterSeparatesNestedValuesAndFailsAsTheTreeDoes) {
-    orvane::detail::CanonicalJsonWriter w;
+    orvane::json::CanonicalJsonWriter w;
     w.beginArray();
     w.beginArray();
     w.endArray();
@@ -124,7 +124,7 @@ TEST(CanonicalJson, StreamingWriterSeparatesNestedValuesAndFailsAsTheTreeDoes) {
               R"([[],{"a":[1,{},0.1,0.1],"b":null},"x\/",18446744073709551615])");
 
     const auto failsWith = [](auto write) {
-        orvane::detail::CanonicalJsonWriter writer;
+        orvane::json::CanonicalJsonWriter writer;
         writer.beginObject();
         write(writer);
         writer.endObject();

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-using orvane::detail::JsonPullReader;
+using orvane::json::JsonPullReader;
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-using orvane::detail::readJson;
+using orvane::json::readJson;
 
 TEST(JsonReader, ReadsStrictJsonOnly) {
     EXPECT_EQ(readJson(R"( {"a":[1,2.5,"x"]} )")->at("a").size(), 3u);

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-using orvane::detail::isValidUtf8;
-using orvane::detail::trimUnicodeWhitespace;
+using orvane::isValidUtf8;
+using orvane::trimUnicodeWhitespace;
 
 TEST(Utf8, TrimsUnicodeWhiteSpaceAndLineBreaksOnly) {
     const std::pair<std::string, std::string> cases[] = {

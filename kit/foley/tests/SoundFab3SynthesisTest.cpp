@@ -101,7 +101,7 @@ TEST_F(SynthesisTest, EveryBuildProducesTheSameBits) {
                              channel->size() * sizeof(float));
         }
     }
-    EXPECT_EQ(orvane::detail::toLowerHex(orvane::detail::sha256(bytes)),
+    EXPECT_EQ(orvane::toLowerHex(orvane::sha256(bytes)),
               "2ca8f1a6a90f53e3e31a5baa2f18aee262d7d55cff32865bc35a2ae06aa57107");
 }
 

@@ -7,7 +7,7 @@
 
 #include "liveops/OrvaneDailyContractEngine.h"
 #include "liveops/OrvaneEcosystemPortals.h"
-#include "reel/OrvaneDailyChallengeSeed.h"
+#include "replay/OrvaneDailyChallengeSeed.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 namespace {
 
-using orvane::detail::LineFramer;
+using orvane::livesync::LineFramer;
 
 std::vector<std::string> frame(const std::vector<std::string>& chunks, std::size_t maxLine,
                                bool finish = false) {

@@ -55,7 +55,7 @@ TEST_F(OrvanePortfolioGraphTest, AFirstVisitUnlocksThisApplicationsRewardAndIsSt
     OrvanePortfolioGraph graph(device.local, device.cloud);
     EXPECT_EQ(device.local.read(key), std::nullopt);  // loading writes nothing
 
-    const double before = orvane::detail::nowEpochSeconds();
+    const double before = orvane::nowEpochSeconds();
     const auto snapshot = graph.recordVisit(OrvaneAppID::halvory);
     EXPECT_EQ(snapshot.profile.visitedApps, std::set<std::string>{halvory});
     EXPECT_TRUE(snapshot.profile.unlockedRewardIDs.contains("rw_halvory_aurora_hearth"));

@@ -112,7 +112,7 @@ TEST(OrvaneStudioProfileDigest, HashesTheCanonicalRecordWithoutTheTimeStamp) {
         R"("unlockedRewardIDs":["rw_halvory_aurora_hearth"],)"
         R"("visitedApps":["com.orvane.halvory","com.orvane.roomora"],"voiceCommandsExecuted":7})";
     const std::string digest = sample.canonicalSHA256();
-    EXPECT_EQ(digest, orvane::detail::toLowerHex(orvane::detail::sha256(canonical)));
+    EXPECT_EQ(digest, orvane::toLowerHex(orvane::sha256(canonical)));
     EXPECT_EQ(digest.size(), 64u);
 
     auto later = sample;

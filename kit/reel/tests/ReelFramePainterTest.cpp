@@ -5,9 +5,9 @@
 #include <array>
 #include <cmath>
 
-using orvane::detail::paintReelFrame;
-using orvane::detail::ReelFrameCanvas;
-using orvane::detail::reelSnapshotRect;
+using orvane::reel::paintReelFrame;
+using orvane::reel::ReelFrameCanvas;
+using orvane::reel::reelSnapshotRect;
 
 namespace {
 

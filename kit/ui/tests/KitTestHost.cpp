@@ -15,7 +15,7 @@ QVariant KitTestHost::blueprint() {
 }
 
 void KitTestHost::applyBlueprintValue(const QVariant& blueprint) {
-    const auto value = orvane::detail::blueprintFromVariant(blueprint);
+    const auto value = orvane::ui::blueprintFromVariant(blueprint);
     if (!value) return;
     ++importCalls_;
     importedTitle_ = QString::fromStdString(value->title());
@@ -24,7 +24,7 @@ void KitTestHost::applyBlueprintValue(const QVariant& blueprint) {
 }
 
 void KitTestHost::handleVoiceValue(const QVariant& command) {
-    const auto value = orvane::detail::voiceCommandFromVariant(command);
+    const auto value = orvane::ui::voiceCommandFromVariant(command);
     if (!value) return;
     ++voiceCalls_;
     lastActionID_ = QString::fromStdString(value->actionID);

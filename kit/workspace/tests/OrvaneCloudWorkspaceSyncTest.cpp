@@ -43,13 +43,13 @@ protected:
 }  // namespace
 
 TEST_F(OrvaneCloudWorkspaceSyncTest, StartsEmptyAndStampedNowWithoutWritingAnything) {
-    const double before = orvane::detail::nowEpochSeconds();
+    const double before = orvane::nowEpochSeconds();
     const OrvaneCloudWorkspaceSync workspace(OrvaneAppID::halvory, local, cloud);
     EXPECT_EQ(workspace.key(), key);
     const auto ledger = workspace.currentLedger();
     EXPECT_EQ(ledger.appID, "com.orvane.halvory");
     EXPECT_GE(ledger.updatedEpochSec, before);
-    EXPECT_LE(ledger.updatedEpochSec, orvane::detail::nowEpochSeconds());
+    EXPECT_LE(ledger.updatedEpochSec, orvane::nowEpochSeconds());
     EXPECT_TRUE(ledger.savedBlueprintsByID.empty() && ledger.highScores.empty() &&
                 ledger.preferences.empty());
     EXPECT_TRUE(nothingStored());

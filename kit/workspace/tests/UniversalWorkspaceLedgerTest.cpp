@@ -124,8 +124,7 @@ TEST(UniversalWorkspaceLedgerJson, AMissingKeyOrAWrongTypeFailsTheWholeDecode) {
 }
 
 TEST(UniversalWorkspaceLedgerDigest, HashesTheJsonFormRegardlessOfInsertionOrder) {
-    EXPECT_EQ(example.canonicalSHA256(),
-              orvane::detail::toLowerHex(orvane::detail::sha256(exampleJson)));
+    EXPECT_EQ(example.canonicalSHA256(), orvane::toLowerHex(orvane::sha256(exampleJson)));
     UniversalWorkspaceLedger reordered = ledger("com.orvane.halvory", 1765771200.25, {});
     reordered.preferences.emplace("units", "metric");
     reordered.highScores.emplace("combo", -3);

@@ -225,7 +225,7 @@ check "cloud copy after kills" 1 "$("$orvane" portfolio show | grep -c '"visited
 rmdir "$prefs" && mv "$prefs.aside" "$prefs"
 
 # lzfse: the platform's streams decode; ours round-trip; damage is refused.
-data=$(dirname "$0")/../../../kit/reel/tests/data/lzfse
+data=$(dirname "$0")/../../../kit/lzfse/tests/data
 check "lzfse decompress" '{"inputBytes":1123,"outputBytes":4389}' "$("$orvane" lzfse decompress "$data/replay_medium.json.lzfse" "$tmp/medium.json")"
 cmp -s "$tmp/medium.json" "$data/replay_medium.json"; check "lzfse decompress bytes" 0 $?
 "$orvane" lzfse compress - "$tmp/text.lzfse" < "$data/text_repeat.txt" >/dev/null; check "lzfse compress stdin" 0 $?

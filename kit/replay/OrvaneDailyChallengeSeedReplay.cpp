@@ -3,13 +3,13 @@
 
 #include "core/CanonicalJson.h"
 #include "core/JsonReader.h"
-#include "reel/OrvaneDailyChallengeSeed.h"
-#include "reel/lzfse/Lzfse.h"
+#include "lzfse/Lzfse.h"
+#include "replay/OrvaneDailyChallengeSeed.h"
 
 namespace OrvaneDailyChallengeSeed {
 namespace {
 
-using orvane::detail::CanonicalJson;
+using orvane::json::CanonicalJson;
 
 constexpr std::size_t storedFormLimit = 50000;
 // A package decodes to at most this much JSON, which keeps a small hostile stream from
@@ -18,7 +18,7 @@ constexpr std::size_t storedFormLimit = 50000;
 constexpr std::size_t maxJsonBytes = 16u << 20;
 
 bool appendString(std::string& out, std::string_view text) {
-    const auto quoted = orvane::detail::writeCanonicalJson(CanonicalJson(text));
+    const auto quoted = orvane::json::writeCanonicalJson(CanonicalJson(text));
     if (!quoted) return false;
     out += *quoted;
     return true;
@@ -26,7 +26,7 @@ bool appendString(std::string& out, std::string_view text) {
 
 bool appendReal(std::string& out, float value) {
     if (!std::isfinite(value)) return false;
-    orvane::detail::appendJsonNumber(out, value);
+    orvane::json::appendJsonNumber(out, value);
     return true;
 }
 
@@ -95,17 +95,17 @@ std::optional<std::vector<std::uint8_t>> encodeReplayUnder50KB(
     const DeterministicReplayPackage& package) {
     const auto json = packageJson(package);
     if (!json || json->size() > maxJsonBytes) return std::nullopt;
-    auto compressed = orvane::detail::lzfseCompress(
+    auto compressed = orvane::lzfse::compress(
         {reinterpret_cast<const std::uint8_t*>(json->data()), json->size()});
     if (compressed.size() >= storedFormLimit) return std::nullopt;
     return compressed;
 }
 
 std::optional<DeterministicReplayPackage> decodeReplay(std::span<const std::uint8_t> bytes) {
-    const auto json = orvane::detail::lzfseDecompress(bytes, maxJsonBytes);
+    const auto json = orvane::lzfse::decompress(bytes, maxJsonBytes);
     if (!json) return std::nullopt;
     const auto document =
-        orvane::detail::readJson({reinterpret_cast<const char*>(json->data()), json->size()});
+        orvane::json::readJson({reinterpret_cast<const char*>(json->data()), json->size()});
     if (!document || !document->is_object()) return std::nullopt;
 
     DeterministicReplayPackage package;

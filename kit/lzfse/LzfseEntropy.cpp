@@ -1,10 +1,10 @@
-#include "reel/lzfse/LzfseEntropy.h"
+#include "lzfse/LzfseEntropy.h"
 
 #include <algorithm>
 #include <bit>
 #include <numeric>
 
-namespace orvane::detail::lzfse {
+namespace orvane::lzfse::detail {
 namespace {
 
 // The shift that puts f << k in [states, 2 * states).
@@ -133,4 +133,4 @@ int ForwardBitWriter::finish() {
     return finalBits;
 }
 
-}  // namespace orvane::detail::lzfse
+}  // namespace orvane::lzfse::detail

@@ -10,7 +10,7 @@
 // bytes, "bvxn" an LZVN block, "bvx1" an LZFSE block with plain frequency tables, "bvx2" an LZFSE
 // block with packed tables, and "bvx$" the end of the stream. An LZFSE block holds literals and a
 // list of (L, M, D) triples, each stream coded with finite-state entropy (tANS) and read backwards.
-namespace orvane::detail::lzfse {
+namespace orvane::lzfse::detail {
 
 inline constexpr std::uint32_t magicEnd = 0x24787662;   // "bvx$"
 inline constexpr std::uint32_t magicRaw = 0x2d787662;   // "bvx-"
@@ -76,4 +76,4 @@ inline constexpr std::array<std::int32_t, dSymbols> dBaseValue = {
     return static_cast<std::uint64_t>(load32(p)) | static_cast<std::uint64_t>(load32(p + 4)) << 32;
 }
 
-}  // namespace orvane::detail::lzfse
+}  // namespace orvane::lzfse::detail

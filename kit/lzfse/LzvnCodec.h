@@ -9,7 +9,7 @@
 // Each opcode carries up to 3 literals and a match (small, medium or large distance, or the
 // previous distance), or a run of literals or of match bytes alone; literals follow their opcode
 // directly. The payload ends with the end-of-stream opcode 0x06 and seven zero bytes.
-namespace orvane::detail::lzfse {
+namespace orvane::lzfse::detail {
 
 // Decodes one payload into `out` from `pos` on; matches may reach back into the bytes before
 // `pos`. Succeeds only when the end-of-stream opcode is reached with `out` exactly filled; a
@@ -20,4 +20,4 @@ namespace orvane::detail::lzfse {
 // The LZVN payload of `input`, end-of-stream opcode included.
 [[nodiscard]] std::vector<std::uint8_t> lzvnEncode(std::span<const std::uint8_t> input);
 
-}  // namespace orvane::detail::lzfse
+}  // namespace orvane::lzfse::detail

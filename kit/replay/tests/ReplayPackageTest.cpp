@@ -4,9 +4,9 @@
 #include <limits>
 #include <random>
 
-#include "ReelTestData.h"
-#include "reel/OrvaneDailyChallengeSeed.h"
-#include "reel/lzfse/Lzfse.h"
+#include "LzfseTestData.h"
+#include "lzfse/Lzfse.h"
+#include "replay/OrvaneDailyChallengeSeed.h"
 
 using OrvaneDailyChallengeSeed::decodeReplay;
 using OrvaneDailyChallengeSeed::encodeReplayUnder50KB;
@@ -15,12 +15,12 @@ using Bytes = std::vector<std::uint8_t>;
 namespace {
 
 Bytes compressed(std::string_view json) {
-    return orvane::detail::lzfseCompress(
+    return orvane::lzfse::compress(
         {reinterpret_cast<const std::uint8_t*>(json.data()), json.size()});
 }
 
 std::string decompressedText(const Bytes& stream) {
-    const auto bytes = orvane::detail::lzfseDecompress(stream, 1u << 24);
+    const auto bytes = orvane::lzfse::decompress(stream, 1u << 24);
     return bytes ? std::string(bytes->begin(), bytes->end()) : "<not LZFSE>";
 }
 
@@ -38,18 +38,18 @@ DeterministicReplayPackage stagePackage() {
 TEST(ReplayPackage, WritesTheFamilysJsonAndReadsItBack) {
     // The platform wrote replay_small.json from this very package: our JSON must be the same
     // bytes, keys in declaration order, reals in their shortest 32-bit form.
-    const Bytes reference = readTestFile("lzfse/replay_small.json");
+    const Bytes reference = readTestFile("replay_small.json");
     const auto encoded = encodeReplayUnder50KB(stagePackage());
     ASSERT_TRUE(encoded.has_value());
     EXPECT_EQ(decompressedText(*encoded), std::string(reference.begin(), reference.end()));
     EXPECT_EQ(decodeReplay(*encoded), stagePackage());
-    EXPECT_EQ(decodeReplay(readTestFile("lzfse/replay_small.json.lzfse")), stagePackage());
+    EXPECT_EQ(decodeReplay(readTestFile("replay_small.json.lzfse")), stagePackage());
 
     // The larger one holds an LZFSE-v2 block; it reads, and writes back to the same JSON.
-    const auto medium = decodeReplay(readTestFile("lzfse/replay_medium.json.lzfse"));
+    const auto medium = decodeReplay(readTestFile("replay_medium.json.lzfse"));
     ASSERT_TRUE(medium.has_value());
     EXPECT_EQ(medium->keyframes.size(), 60u);
-    const Bytes mediumJson = readTestFile("lzfse/replay_medium.json");
+    const Bytes mediumJson = readTestFile("replay_medium.json");
     EXPECT_EQ(decompressedText(*encodeReplayUnder50KB(*medium)),
               std::string(mediumJson.begin(), mediumJson.end()));
 

@@ -1,4 +1,4 @@
-#include "reel/OrvaneDailyChallengeSeed.h"
+#include "replay/OrvaneDailyChallengeSeed.h"
 
 #include <gtest/gtest.h>
 

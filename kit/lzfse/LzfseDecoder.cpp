@@ -2,15 +2,15 @@
 #include <array>
 #include <cstring>
 
-#include "reel/lzfse/Lzfse.h"
-#include "reel/lzfse/LzfseEntropy.h"
-#include "reel/lzfse/LzfseFormat.h"
-#include "reel/lzfse/LzvnCodec.h"
+#include "lzfse/Lzfse.h"
+#include "lzfse/LzfseEntropy.h"
+#include "lzfse/LzfseFormat.h"
+#include "lzfse/LzvnCodec.h"
 
-namespace orvane::detail {
+namespace orvane::lzfse {
 namespace {
 
-using namespace lzfse;
+using namespace detail;
 
 // Counts of an LZFSE block never exceed the 20 bits the packed header gives them; the plain
 // header's 32-bit fields are held to the same bound so no block can ask for more memory.
@@ -338,8 +338,8 @@ std::optional<BlockExtent> extentOf(std::span<const std::uint8_t> block) {
 
 }  // namespace
 
-std::optional<std::size_t> lzfseDecodedSize(std::span<const std::uint8_t> stream,
-                                            std::size_t maxOutputBytes) {
+std::optional<std::size_t> decodedSize(std::span<const std::uint8_t> stream,
+                                       std::size_t maxOutputBytes) {
     std::size_t total = 0;
     for (std::size_t p = 0;;) {
         const auto e = extentOf(stream.subspan(p));
@@ -351,7 +351,7 @@ std::optional<std::size_t> lzfseDecodedSize(std::span<const std::uint8_t> stream
     }
 }
 
-bool lzfseDecompressInto(std::span<const std::uint8_t> stream, std::span<std::uint8_t> out) {
+bool decompressInto(std::span<const std::uint8_t> stream, std::span<std::uint8_t> out) {
     std::uint32_t previousDistance = 0;
     LzfseBlockDecoder blockDecoder;
     std::size_t pos = 0;
@@ -364,8 +364,8 @@ bool lzfseDecompressInto(std::span<const std::uint8_t> stream, std::span<std::ui
         if (e->magic == magicRaw) {
             if (e->rawBytes > 0) std::memcpy(out.data() + pos, block.data() + 8, e->rawBytes);
         } else if (e->magic == magicLzvn) {
-            if (!lzfse::lzvnDecode(block.subspan(12, e->streamBytes - 12),
-                                   out.first(pos + e->rawBytes), pos)) {
+            if (!detail::lzvnDecode(block.subspan(12, e->streamBytes - 12),
+                                    out.first(pos + e->rawBytes), pos)) {
                 return false;
             }
         } else {
@@ -379,13 +379,13 @@ bool lzfseDecompressInto(std::span<const std::uint8_t> stream, std::span<std::ui
     }
 }
 
-std::optional<std::vector<std::uint8_t>> lzfseDecompress(std::span<const std::uint8_t> stream,
-                                                         std::size_t maxOutputBytes) {
-    const auto size = lzfseDecodedSize(stream, maxOutputBytes);
+std::optional<std::vector<std::uint8_t>> decompress(std::span<const std::uint8_t> stream,
+                                                    std::size_t maxOutputBytes) {
+    const auto size = decodedSize(stream, maxOutputBytes);
     if (!size) return std::nullopt;
     std::vector<std::uint8_t> out(*size);
-    if (!lzfseDecompressInto(stream, out)) return std::nullopt;
+    if (!decompressInto(stream, out)) return std::nullopt;
     return out;
 }
 
-}  // namespace orvane::detail
+}  // namespace orvane::lzfse

@@ -1,4 +1,4 @@
-#include "reel/lzfse/Lzfse.h"
+#include "lzfse/Lzfse.h"
 
 #include <gtest/gtest.h>
 
@@ -8,12 +8,9 @@
 #include <string>
 
 #include "ExactBytes.h"
-#include "ReelTestData.h"
+#include "LzfseTestData.h"
 
-using orvane::detail::lzfseCompress;
-using orvane::detail::lzfseDecodedSize;
-using orvane::detail::lzfseDecompress;
-using orvane::detail::lzfseDecompressInto;
+namespace lzfse = orvane::lzfse;
 using orvane::test::ExactBytes;
 using Bytes = std::vector<std::uint8_t>;
 
@@ -182,20 +179,20 @@ TEST(Lzfse, DecodesEveryReferenceStreamByteForByte) {
     for (const char* name : {"tiny.bin", "lzvn_json_1k.json", "replay_small.json",
                              "replay_medium.json", "text_repeat.txt", "mixed_200k.bin"}) {
         SCOPED_TRACE(name);
-        const Bytes original = readTestFile(std::string("lzfse/") + name);
-        const Bytes stream = readTestFile(std::string("lzfse/") + name + ".lzfse");
+        const Bytes original = readTestFile(name);
+        const Bytes stream = readTestFile(std::string(name) + ".lzfse");
         ASSERT_FALSE(original.empty());
-        const auto decoded = lzfseDecompress(stream, unlimited);
+        const auto decoded = lzfse::decompress(stream, unlimited);
         ASSERT_TRUE(decoded.has_value());
         EXPECT_EQ(*decoded, original);
         // The limit is inclusive: exactly the decoded size is enough, one byte less is not.
-        EXPECT_TRUE(lzfseDecompress(stream, original.size()).has_value());
-        EXPECT_FALSE(lzfseDecompress(stream, original.size() - 1).has_value());
+        EXPECT_TRUE(lzfse::decompress(stream, original.size()).has_value());
+        EXPECT_FALSE(lzfse::decompress(stream, original.size() - 1).has_value());
         // The headers alone give the size; memory of any other size is refused, not overrun.
-        EXPECT_EQ(lzfseDecodedSize(stream, unlimited), original.size());
+        EXPECT_EQ(lzfse::decodedSize(stream, unlimited), original.size());
         Bytes larger(original.size() + 1);
-        EXPECT_FALSE(lzfseDecompressInto(stream, larger));
-        EXPECT_FALSE(lzfseDecompressInto(stream, std::span(larger).first(original.size() - 1)));
+        EXPECT_FALSE(lzfse::decompressInto(stream, larger));
+        EXPECT_FALSE(lzfse::decompressInto(stream, std::span(larger).first(original.size() - 1)));
     }
 }
 
@@ -208,12 +205,12 @@ TEST(Lzfse, EncodesTheVectorsWithTheBlockKindsAGoodEncoderPicks) {
                          Case{"replay_small.json", "bvxn"}, Case{"replay_medium.json", "bvx2"},
                          Case{"text_repeat.txt", "bvx2"}, Case{"mixed_200k.bin", "bvx2"}}) {
         SCOPED_TRACE(c.name);
-        const Bytes original = readTestFile(std::string("lzfse/") + c.name);
-        const Bytes reference = readTestFile(std::string("lzfse/") + c.name + ".lzfse");
-        const Bytes ours = lzfseCompress(original);
+        const Bytes original = readTestFile(c.name);
+        const Bytes reference = readTestFile(std::string(c.name) + ".lzfse");
+        const Bytes ours = lzfse::compress(original);
         EXPECT_EQ(magicOf(ours), c.firstBlock);
         EXPECT_EQ(blockKinds(ours).back(), "bvx$");
-        EXPECT_EQ(lzfseDecompress(ours, unlimited), original);
+        EXPECT_EQ(lzfse::decompress(ours, unlimited), original);
         // Within a fifth of the platform encoder's size: a weak parse or a wasteful table shows.
         EXPECT_LE(ours.size(), reference.size() + reference.size() / 5);
     }
@@ -244,43 +241,43 @@ TEST(Lzfse, RoundTripsInputsThatStressBlockLimitsAndValueRanges) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const Bytes stream = lzfseCompress(c.input);
-        const auto decoded = lzfseDecompress(stream, unlimited);
+        const Bytes stream = lzfse::compress(c.input);
+        const auto decoded = lzfse::decompress(stream, unlimited);
         ASSERT_TRUE(decoded.has_value());
         EXPECT_EQ(*decoded, c.input);
         // Stored blocks of at most one block's worth of literals each: 8 bytes per 40,000.
         EXPECT_LE(stream.size(), c.input.size() + 8 * (c.input.size() / 39996 + 1) + 12);
     }
     for (const Bytes& input : {wordSoup(400000, 5), narrowRandom(150000, 4)}) {
-        const auto kinds = blockKinds(lzfseCompress(input));
+        const auto kinds = blockKinds(lzfse::compress(input));
         EXPECT_GT(std::count(kinds.begin(), kinds.end(), "bvx2"), 1);
     }
-    EXPECT_EQ(blockKinds(lzfseCompress(Bytes{})), std::vector<std::string>{"bvx$"});
-    EXPECT_EQ(blockKinds(lzfseCompress(pseudoRandom(100000, 3))).front(), "bvx-");
+    EXPECT_EQ(blockKinds(lzfse::compress(Bytes{})), std::vector<std::string>{"bvx$"});
+    EXPECT_EQ(blockKinds(lzfse::compress(pseudoRandom(100000, 3))).front(), "bvx-");
 }
 
 TEST(Lzfse, RejectsDamagedStreamsWithoutReadingOrWritingOutOfBounds) {
-    const Bytes original = readTestFile("lzfse/replay_medium.json");
+    const Bytes original = readTestFile("replay_medium.json");
     for (const char* name :
          {"replay_medium.json.lzfse", "replay_small.json.lzfse", "tiny.bin.lzfse"}) {
         SCOPED_TRACE(name);
-        const Bytes stream = readTestFile(std::string("lzfse/") + name);
+        const Bytes stream = readTestFile(name);
         // Every proper prefix is a truncated stream, each in an allocation of its own size.
         for (std::size_t n = 0; n < stream.size(); ++n) {
             const ExactBytes prefix({stream.data(), n});
-            EXPECT_FALSE(lzfseDecompress(prefix.span(), unlimited).has_value()) << n;
+            EXPECT_FALSE(lzfse::decompress(prefix.span(), unlimited).has_value()) << n;
         }
         Bytes trailing = stream;
         trailing.push_back(0);
-        EXPECT_FALSE(lzfseDecompress(ExactBytes(trailing).span(), unlimited).has_value());
+        EXPECT_FALSE(lzfse::decompress(ExactBytes(trailing).span(), unlimited).has_value());
     }
 
     const auto patched = [](Bytes s, std::size_t at, std::initializer_list<std::uint8_t> bytes) {
         std::copy(bytes.begin(), bytes.end(), s.begin() + static_cast<std::ptrdiff_t>(at));
         return s;
     };
-    const Bytes lzvn = readTestFile("lzfse/replay_small.json.lzfse");
-    const Bytes v2 = readTestFile("lzfse/replay_medium.json.lzfse");
+    const Bytes lzvn = readTestFile("replay_small.json.lzfse");
+    const Bytes v2 = readTestFile("replay_medium.json.lzfse");
     struct Case {
         const char* what;
         Bytes stream;
@@ -298,18 +295,19 @@ TEST(Lzfse, RejectsDamagedStreamsWithoutReadingOrWritingOutOfBounds) {
         {"LZFSE frequencies that overfill the table", patched(v2, 32, {0xFF, 0xFF})},
     };
     for (const auto& c : cases) {
-        EXPECT_FALSE(lzfseDecompress(ExactBytes(c.stream).span(), unlimited).has_value()) << c.what;
+        EXPECT_FALSE(lzfse::decompress(ExactBytes(c.stream).span(), unlimited).has_value())
+            << c.what;
     }
-    EXPECT_EQ(lzfseDecompress(v2, unlimited), original);  // the patches above were copies
+    EXPECT_EQ(lzfse::decompress(v2, unlimited), original);  // the patches above were copies
 }
 
 TEST(Lzfse, ReadsTheTablesFromAPlainHeaderAsFromAPackedOne) {
     const Bytes input = wordSoup(120000, 11);
-    const Bytes packed = lzfseCompress(input);
+    const Bytes packed = lzfse::compress(input);
     ASSERT_EQ(blockKinds(packed).front(), "bvx2");
     const Bytes plain = withPlainHeaders(packed);
     ASSERT_EQ(magicOf(plain), "bvx1");
-    EXPECT_EQ(lzfseDecompress(plain, unlimited), input);
+    EXPECT_EQ(lzfse::decompress(plain, unlimited), input);
 }
 
 TEST(Lzfse, RefusesAPackedHeaderShorterThanItsFixedPart) {
@@ -317,13 +315,13 @@ TEST(Lzfse, RefusesAPackedHeaderShorterThanItsFixedPart) {
     // below the 32 fixed bytes the block would end where it starts, and the decoder must refuse
     // it rather than walk the same place for ever.
     const Bytes input = wordSoup(20000, 12);
-    const Bytes packed = lzfseCompress(input);
+    const Bytes packed = lzfse::compress(input);
     ASSERT_EQ(packed[3], '2');  // one packed (bvx2) block first
     for (const std::uint32_t size : {0u, 1u, 31u}) {
         Bytes s = packed;
         for (int i = 0; i < 4; ++i)
             s[24 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(size >> (8 * i));
-        EXPECT_FALSE(lzfseDecompress(s, unlimited).has_value()) << size;
+        EXPECT_FALSE(lzfse::decompress(s, unlimited).has_value()) << size;
     }
 }
 
@@ -331,8 +329,8 @@ TEST(Lzfse, RejectsPlainHeaderFieldsOutOfRange) {
     // The plain header's fields are full 32-bit words, far wider than what they may hold; each
     // extreme must be refused before any arithmetic is done on it.
     const Bytes input = wordSoup(20000, 12);
-    const Bytes plain = withPlainHeaders(lzfseCompress(input));
-    ASSERT_EQ(lzfseDecompress(plain, unlimited), input);
+    const Bytes plain = withPlainHeaders(lzfse::compress(input));
+    ASSERT_EQ(lzfse::decompress(plain, unlimited), input);
     const auto withField = [&](std::size_t at, std::uint32_t value, int bytes) {
         Bytes s = plain;
         for (int i = 0; i < bytes; ++i)
@@ -365,7 +363,8 @@ TEST(Lzfse, RejectsPlainHeaderFieldsOutOfRange) {
         {"L frequency past its table", 50, 0xFFFF, 2},
     };
     for (const auto& c : cases) {
-        EXPECT_FALSE(lzfseDecompress(withField(c.offset, c.value, c.bytes), unlimited).has_value())
+        EXPECT_FALSE(
+            lzfse::decompress(withField(c.offset, c.value, c.bytes), unlimited).has_value())
             << c.what;
     }
 }

@@ -1,12 +1,12 @@
-#include "reel/lzfse/LzvnCodec.h"
+#include "lzfse/LzvnCodec.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 
-#include "reel/lzfse/LzfseFormat.h"
+#include "lzfse/LzfseFormat.h"
 
-namespace orvane::detail::lzfse {
+namespace orvane::lzfse::detail {
 namespace {
 
 enum class Op : std::uint8_t {
@@ -255,4 +255,4 @@ std::vector<std::uint8_t> lzvnEncode(std::span<const std::uint8_t> input) {
     return out;
 }
 
-}  // namespace orvane::detail::lzfse
+}  // namespace orvane::lzfse::detail

@@ -3,15 +3,15 @@
 #include <bit>
 #include <limits>
 
-#include "reel/lzfse/Lzfse.h"
-#include "reel/lzfse/LzfseEntropy.h"
-#include "reel/lzfse/LzfseFormat.h"
-#include "reel/lzfse/LzvnCodec.h"
+#include "lzfse/Lzfse.h"
+#include "lzfse/LzfseEntropy.h"
+#include "lzfse/LzfseFormat.h"
+#include "lzfse/LzvnCodec.h"
 
-namespace orvane::detail {
+namespace orvane::lzfse {
 namespace {
 
-using namespace lzfse;
+using namespace detail;
 
 // Below this size the table headers of an LZFSE block cost more than they save.
 constexpr std::size_t lzvnThreshold = 4096;
@@ -388,7 +388,7 @@ void writeLzfseBlocks(std::span<const std::uint8_t> input, std::vector<std::uint
 
 }  // namespace
 
-std::vector<std::uint8_t> lzfseCompress(std::span<const std::uint8_t> input) {
+std::vector<std::uint8_t> compress(std::span<const std::uint8_t> input) {
     std::vector<std::uint8_t> out;
     if (input.size() < lzvnThreshold) {
         if (!input.empty()) {
@@ -409,4 +409,4 @@ std::vector<std::uint8_t> lzfseCompress(std::span<const std::uint8_t> input) {
     return out;
 }
 
-}  // namespace orvane::detail
+}  // namespace orvane::lzfse

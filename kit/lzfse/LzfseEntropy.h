@@ -4,7 +4,7 @@
 #include <span>
 #include <vector>
 
-#include "reel/lzfse/LzfseFormat.h"
+#include "lzfse/LzfseFormat.h"
 
 // Finite-state entropy coding as LZFSE uses it, and the two bit streams around it.
 //
@@ -13,7 +13,7 @@
 // moves to delta + (the next k or k - 1 bits of the stream), where k makes f << k fall in
 // [N, 2N). The encoder runs the same transitions backwards, so it works from the last symbol to
 // the first and the decoder reads its bit stream from the end towards the start.
-namespace orvane::detail::lzfse {
+namespace orvane::lzfse::detail {
 
 struct LiteralDecoderEntry {
     std::int16_t delta = 0;
@@ -151,4 +151,4 @@ inline void encodeSymbol(int& state, const EncoderEntry& e, ForwardBitWriter& ou
     state = (high ? e.delta0 : e.delta1) + (state >> n);
 }
 
-}  // namespace orvane::detail::lzfse
+}  // namespace orvane::lzfse::detail

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "reel/DeterministicReplayPackage.h"
+#include "replay/DeterministicReplayPackage.h"
 
 // The day's shared seed: every device computes the same identifiers and hashes for the same day.
 namespace OrvaneDailyChallengeSeed {
