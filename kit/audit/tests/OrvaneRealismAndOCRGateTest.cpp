@@ -26,14 +26,21 @@ RecognizedTextLine line(std::string text, double minX, double minY, double maxX,
 
 TEST(AuditSampleSize, NarrowFramesAtThirtyTwoWideOthersAtAThirdUpToThreeTwenty) {
     struct Case {
+        const char* what;
         int w, h, sw, sh;
     };
-    for (const Case c :
-         {Case{90, 60, 32, 32}, Case{3000, 2000, 320, 213}, Case{1920, 1080, 320, 180},
-          Case{300, 600, 100, 200}, Case{200, 50, 66, 32}, Case{0, 0, 32, 32}}) {
+    const Case cases[] = {
+        {"narrow: thirty-two wide", 90, 60, 32, 32},
+        {"wide: capped at three twenty", 3000, 2000, 320, 213},
+        {"full HD: capped", 1920, 1080, 320, 180},
+        {"portrait: a third", 300, 600, 100, 200},
+        {"short: the height raised to thirty-two", 200, 50, 66, 32},
+        {"empty", 0, 0, 32, 32},
+    };
+    for (const Case& c : cases) {
         const auto s = auditSampleSize(c.w, c.h);
-        EXPECT_EQ(s.width, c.sw) << c.w << "x" << c.h;
-        EXPECT_EQ(s.height, c.sh) << c.w << "x" << c.h;
+        EXPECT_EQ(s.width, c.sw) << c.what;
+        EXPECT_EQ(s.height, c.sh) << c.what;
     }
 }
 
@@ -142,7 +149,7 @@ TEST(ScoreRealism, PenaltiesAndThePassRule) {
     PhotorealismAuditMetrics good;
     good.passedBlowoutGate = good.passedMagentaGate = good.passedDynamicRangeGate = true;
     struct Case {
-        const char* name;
+        const char* what;
         PhotorealismAuditMetrics metrics;
         VisionOCRAuditReport ocr;
         int score;
@@ -176,8 +183,8 @@ TEST(ScoreRealism, PenaltiesAndThePassRule) {
     };
     for (const Case& c : cases) {
         const auto v = scoreRealism(c.metrics, c.ocr, 2.0);
-        EXPECT_EQ(v.score, c.score) << c.name;
-        EXPECT_EQ(v.passed, c.passed) << c.name;
+        EXPECT_EQ(v.score, c.score) << c.what;
+        EXPECT_EQ(v.passed, c.passed) << c.what;
     }
 }
 
