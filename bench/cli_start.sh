@@ -60,7 +60,7 @@ for ((i = 0; i < runs; i++)); do
         samples[$row]+="$("$tmp/timer" ${row#*|}) "
     done
 done
-median() { tr ' ' '\n' | grep . | sort -g | awk '{v[NR]=$1} END {print v[int((NR+1)/2)]}'; }
+source "$(dirname "${BASH_SOURCE[0]}")/lib/timing.sh"
 floor=$(printf '%s' "${samples[${rows[0]}]}" | median)
 printf '%-44s %10s %12s\n' "median of $runs runs, alternating" "ms" "/ minimal C"
 for row in "${rows[@]}"; do
