@@ -47,17 +47,25 @@ TEST(AuditSampleSize, NarrowFramesAtThirtyTwoWideOthersAtAThirdUpToThreeTwenty) 
 TEST(AuditSampleSize, ExtremeAspectRatiosStayWithinTheSampleBounds) {
     constexpr int maxSide = OrvaneRealismAndOCRGate::maxImageSide;
     const struct {
+        const char* what;
         int w, h;
     } cases[] = {
-        {1, 500'000},       {1, maxSide},        {2, 1'000'000'000}, {3, 2'147'483'647},
-        {95, maxSide},      {96, 2'147'483'647}, {maxSide, 1},       {2'147'483'647, 1},
-        {maxSide, maxSide}, {-5, 100},           {100, -5},
+        {"one pixel wide, very tall", 1, 500'000},
+        {"one pixel wide, the tallest allowed", 1, maxSide},
+        {"two wide, a billion tall", 2, 1'000'000'000},
+        {"three wide, the tallest int", 3, 2'147'483'647},
+        {"just narrower than the sample, tallest allowed", 95, maxSide},
+        {"the sample's width, the tallest int", 96, 2'147'483'647},
+        {"the widest allowed, one tall", maxSide, 1},
+        {"the widest int, one tall", 2'147'483'647, 1},
+        {"the largest allowed square", maxSide, maxSide},
+        {"a negative width", -5, 100},
+        {"a negative height", 100, -5},
     };
     for (const auto& c : cases) {
         const auto s = auditSampleSize(c.w, c.h);
-        EXPECT_TRUE(s.width >= 32 && s.width <= 320) << c.w << "x" << c.h;
-        EXPECT_TRUE(s.height >= 32 && s.height <= orvane::detail::maxAuditSampleHeight)
-            << c.w << "x" << c.h;
+        EXPECT_TRUE(s.width >= 32 && s.width <= 320) << c.what;
+        EXPECT_TRUE(s.height >= 32 && s.height <= orvane::detail::maxAuditSampleHeight) << c.what;
     }
     EXPECT_EQ(auditSampleSize(1, 500'000).height, orvane::detail::maxAuditSampleHeight);
 }
