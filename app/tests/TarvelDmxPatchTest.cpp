@@ -93,16 +93,18 @@ TEST(DmxPatch, LevelsBeforeAnyFrameCentreTheHeadsInTheDark) {
 
 TEST(DmxPatch, LevelsMapOntoTheRigInItsOwnUnits) {
     struct Case {
+        const char* what;
         std::uint8_t level;
         double pan, tilt, fraction, haze;
     };
     const Case cases[] = {
-        {0, -pi, -pi / 2, 0.0, 0.2},
-        {64, -pi / 2, -pi / 4, 64.0 / 255, 0.2 + 0.8 * 64 / 255},
-        {128, 0.0, 0.0, 128.0 / 255, 0.2 + 0.8 * 128 / 255},
-        {255, pi, pi / 2, 1.0, 1.0},
+        {"all at zero: the bottom of every range", 0, -pi, -pi / 2, 0.0, 0.2},
+        {"a quarter", 64, -pi / 2, -pi / 4, 64.0 / 255, 0.2 + 0.8 * 64 / 255},
+        {"the centre", 128, 0.0, 0.0, 128.0 / 255, 0.2 + 0.8 * 128 / 255},
+        {"all at full: the top of every range", 255, pi, pi / 2, 1.0, 1.0},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         TarvelDmxLevels levels;
         levels.apply(frameOf(44, c.level), 1);
         const auto look = TarvelDmxRigLook::from(levels);

@@ -157,19 +157,29 @@ TEST(TarvelStore, SelectingTheActiveCueStillConfirmsAndRewritesTheBanner) {
 
 TEST(TarvelStore, AppliesBlueprintsWithClamping) {
     const struct {
+        const char* what;
         std::map<std::string, double> parameters;
         std::int64_t pairs;
         double bpm, haze;
     } cases[] = {
-        {{{"subPairs", 7.9}, {"bpm", 300}, {"haze", 0.01}}, 4, 175, 0.1},
-        {{{"subPairs", 0.5}}, 1, 128, 0.68},
-        {{{"subPairs", 3.99}, {"bpm", 20}, {"haze", 2}}, 3, 80, 1.0},
-        {{{"subPairs", nan}, {"bpm", nan}, {"haze", nan}}, 1, 175, 1.0},
-        {{{"subPairs", 1e300}}, 4, 128, 0.68},
-        {{{"subPairs", -1e300}}, 1, 128, 0.68},
-        {{}, 2, 128, 0.68},
+        {"all above their ranges, haze below",
+         {{"subPairs", 7.9}, {"bpm", 300}, {"haze", 0.01}},
+         4,
+         175,
+         0.1},
+        {"half a pair, the rest absent", {{"subPairs", 0.5}}, 1, 128, 0.68},
+        {"pairs truncated, tempo below, haze above",
+         {{"subPairs", 3.99}, {"bpm", 20}, {"haze", 2}},
+         3,
+         80,
+         1.0},
+        {"not a number everywhere", {{"subPairs", nan}, {"bpm", nan}, {"haze", nan}}, 1, 175, 1.0},
+        {"a huge pair count", {{"subPairs", 1e300}}, 4, 128, 0.68},
+        {"a hugely negative pair count", {{"subPairs", -1e300}}, 1, 128, 0.68},
+        {"nothing set: the defaults", {}, 2, 128, 0.68},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         TarvelStore store{nullptr};
         store.applyBlueprint(blueprintWith("Golden Arena", c.parameters));
         EXPECT_EQ(store.cue(), StageLightingCue::goldenSpot);
