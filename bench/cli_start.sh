@@ -75,7 +75,7 @@ for ((i = 0; i < runs; i++)); do
         cpu[$row]+="$c "
     done
 done
-median() { tr ' ' '\n' | grep . | sort -g | awk '{v[NR]=$1} END {print v[int((NR+1)/2)]}'; }
+source "$(dirname "${BASH_SOURCE[0]}")/lib/timing.sh"
 floor=$(printf '%s' "${wall[${rows[0]}]}" | median)
 cpuFloor=$(printf '%s' "${cpu[${rows[0]}]}" | median)
 printf '%-44s %9s %12s %9s %12s\n' "median of $runs runs, alternating" "wall ms" "/ minimal C" \

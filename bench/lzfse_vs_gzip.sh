@@ -27,14 +27,7 @@ awk 'BEGIN {
 }' > "$tmp/replay.json"
 cp "$(ldconfig -p | awk '/libQt6Gui.so.6 /{print $NF; exit}')" "$tmp/binary.so"
 
-seconds() {  # seconds COMMAND...: wall time of one run
-    local start end
-    start=$(date +%s.%N)
-    "$@" >/dev/null 2>&1
-    end=$(date +%s.%N)
-    awk -v a="$start" -v b="$end" 'BEGIN {print b - a}'
-}
-median() { sort -g | awk '{v[NR]=$1} END {print (NR % 2) ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2}'; }
+source "$(dirname "${BASH_SOURCE[0]}")/lib/timing.sh"
 gzipTo() { gzip "$1" -c "$2" > "$3"; }
 
 printf '%-14s %-11s %9s %9s %7s %10s %10s %11s %11s\n' input work "ours s" "gzip s" ratio \

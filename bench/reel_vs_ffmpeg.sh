@@ -21,15 +21,7 @@ frames=90 fps=60 width=1080 height=1920 accent=0.08,0.88,0.78
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
-seconds() {  # seconds COMMAND...: wall time of one run
-    local start end
-    start=$(date +%s.%N)
-    "$@" >/dev/null 2>&1
-    end=$(date +%s.%N)
-    awk -v a="$start" -v b="$end" 'BEGIN {print b - a}'
-}
-
-median() { sort -g | awk '{v[NR]=$1} END {print (NR % 2) ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2}'; }
+source "$(dirname "${BASH_SOURCE[0]}")/lib/timing.sh"
 
 "$dump" "$tmp/frames.bgra" "$frames" "$width" "$height" ${accent//,/ }
 x265=(-c:v libx265 -preset "$preset" -b:v 4800k -g "$fps" -pix_fmt yuv420p -tag:v hvc1

@@ -15,7 +15,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 runs=${RUNS:-3}
 seconds=${SECONDS_PER_RUN:-6}
 
-median() { sort -n | awk '{v[NR]=$1} END {print v[int((NR+1)/2)]}'; }
+source "$here/lib/timing.sh"
 # The value of KEY in key=value lines on stdin, as a median over the lines.
 field() { tr ' ' '\n' | awk -F= -v k="$1" '$1 == k {print $2}' | median; }
 

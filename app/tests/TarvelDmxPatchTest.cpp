@@ -30,13 +30,17 @@ std::uint8_t numbered(int channel) {
 TEST(DmxPatch, StartAddressesKeepTheWholeFootprintInTheUniverse) {
     EXPECT_EQ(TarvelDmxPatch::footprint, 44);
     struct Case {
+        const char* what;
         long long address;
         std::optional<int> accepted;
     };
-    for (const Case& c : {Case{1, 1}, Case{200, 200}, Case{469, 469}, Case{470, std::nullopt},
-                          Case{512, std::nullopt}, Case{0, std::nullopt}, Case{-1, std::nullopt},
-                          Case{1LL << 40, std::nullopt}})
-        EXPECT_EQ(TarvelDmxPatch::startAddress(c.address), c.accepted) << c.address;
+    for (const Case& c :
+         {Case{"the first channel", 1, 1}, Case{"within", 200, 200},
+          Case{"the last start that fits", 469, 469}, Case{"one past it", 470, std::nullopt},
+          Case{"the last channel", 512, std::nullopt}, Case{"zero", 0, std::nullopt},
+          Case{"negative", -1, std::nullopt},
+          Case{"far past the universe", 1LL << 40, std::nullopt}})
+        EXPECT_EQ(TarvelDmxPatch::startAddress(c.address), c.accepted) << c.what;
     EXPECT_NE(TarvelDmxPatch::startAddressRule().find("1-469"), std::string::npos);
 
     EXPECT_EQ(TarvelDmxPatch::universe(0), 0u);
@@ -89,16 +93,18 @@ TEST(DmxPatch, LevelsBeforeAnyFrameCentreTheHeadsInTheDark) {
 
 TEST(DmxPatch, LevelsMapOntoTheRigInItsOwnUnits) {
     struct Case {
+        const char* what;
         std::uint8_t level;
         double pan, tilt, fraction, haze;
     };
     const Case cases[] = {
-        {0, -pi, -pi / 2, 0.0, 0.2},
-        {64, -pi / 2, -pi / 4, 64.0 / 255, 0.2 + 0.8 * 64 / 255},
-        {128, 0.0, 0.0, 128.0 / 255, 0.2 + 0.8 * 128 / 255},
-        {255, pi, pi / 2, 1.0, 1.0},
+        {"all at zero: the bottom of every range", 0, -pi, -pi / 2, 0.0, 0.2},
+        {"a quarter", 64, -pi / 2, -pi / 4, 64.0 / 255, 0.2 + 0.8 * 64 / 255},
+        {"the centre", 128, 0.0, 0.0, 128.0 / 255, 0.2 + 0.8 * 128 / 255},
+        {"all at full: the top of every range", 255, pi, pi / 2, 1.0, 1.0},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         TarvelDmxLevels levels;
         levels.apply(frameOf(44, c.level), 1);
         const auto look = TarvelDmxRigLook::from(levels);

@@ -63,16 +63,17 @@ TEST_F(Stage, BuildsTheFixedGraphInOrder) {
     EXPECT_EQ(nodes[3]->light->intensity, 260.0);
 
     const struct {
+        const char* what;
         Box box;
         Vec3 position;
-    } boxes[] = {{{9.6f, 0.65f, 5.2f, 0.04f}, {0, 0.325f, 0}},
-                 {{9.5f, 0.06f, 0.06f, 0.01f}, {0, 0.62f, 2.61f}},
-                 {{24, 0.1f, 24, 0}, {0, -0.05f, 0}},
-                 {{6.4f, 3.1f, 0.12f, 0.03f}, {0, 2.55f, -2.05f}}};
+    } boxes[] = {{"the deck", {9.6f, 0.65f, 5.2f, 0.04f}, {0, 0.325f, 0}},
+                 {"the deck's light strip", {9.5f, 0.06f, 0.06f, 0.01f}, {0, 0.62f, 2.61f}},
+                 {"the floor", {24, 0.1f, 24, 0}, {0, -0.05f, 0}},
+                 {"the backdrop", {6.4f, 3.1f, 0.12f, 0.03f}, {0, 2.55f, -2.05f}}};
     for (std::size_t i = 0; i < 4; ++i) {
         const auto& node = nodes[4 + i];
-        EXPECT_EQ(std::get<Box>(node->geometry->shape), boxes[i].box) << i;
-        EXPECT_EQ(node->position, boxes[i].position) << i;
+        EXPECT_EQ(std::get<Box>(node->geometry->shape), boxes[i].box) << boxes[i].what;
+        EXPECT_EQ(node->position, boxes[i].position) << boxes[i].what;
     }
     const auto& deck = *nodes[4]->geometry->materials[0];
     EXPECT_TRUE(std::holds_alternative<QImage>(deck.baseColor));
@@ -232,15 +233,17 @@ double runFrames(TarvelStageCoordinator& stage, double start, double seconds) {
 
 TEST_F(Stage, AConsoleColoursTheRigAndItsDimmersScaleTheBeams) {
     struct Case {
+        const char* what;
         std::uint8_t red, dimmer, haze;
         double beamAlpha, washIntensity;
     };
     const Case cases[] = {
-        {255, 255, 255, 0.36, 1200.0},
-        {255, 0, 255, 0.0, 0.0},
-        {128, 255, 0, 0.12 + 0.34 * 0.2, 1200.0},
+        {"red, full, full haze", 255, 255, 255, 0.36, 1200.0},
+        {"red, dimmed out", 255, 0, 255, 0.0, 0.0},
+        {"half red, full, no haze", 128, 255, 0, 0.12 + 0.34 * 0.2, 1200.0},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         std::vector<std::uint8_t> frame(TarvelDmxPatch::footprint, 0);
         for (int head = 0; head < 6; ++head) {
             frame[static_cast<std::size_t>(6 * head + 2)] = c.dimmer;
@@ -276,13 +279,19 @@ TEST_F(Stage, AConsoleColoursTheRigAndItsDimmersScaleTheBeams) {
 // down. The heads move there through their yokes, from where the cue left them.
 TEST_F(Stage, ConsolePanAndTiltAimTheBeams) {
     struct Case {
+        const char* what;
         std::uint8_t pan, tilt;
         Vec3 direction;
     };
     const Case cases[] = {
-        {128, 128, {0, -1, 0}}, {128, 255, {0, 0, 1}}, {128, 0, {0, 0, -1}},
-        {192, 255, {1, 0, 0}},  {64, 255, {-1, 0, 0}}, {0, 255, {0, 0, -1}},
-        {255, 255, {0, 0, -1}}, {0, 128, {0, -1, 0}},
+        {"centred: straight down", 128, 128, {0, -1, 0}},
+        {"level, facing the audience", 128, 255, {0, 0, 1}},
+        {"level the other way: upstage", 128, 0, {0, 0, -1}},
+        {"a quarter turn one way", 192, 255, {1, 0, 0}},
+        {"a quarter turn the other", 64, 255, {-1, 0, 0}},
+        {"a half turn one way: upstage", 0, 255, {0, 0, -1}},
+        {"a half turn the other: upstage", 255, 255, {0, 0, -1}},
+        {"panned, untilted: straight down", 0, 128, {0, -1, 0}},
     };
     double time = runFrames(stage, 10.0, 0.1);
     const Vec3 before = beamDirection(*stage.beamNodes()[2]);
@@ -297,8 +306,8 @@ TEST_F(Stage, ConsolePanAndTiltAimTheBeams) {
         for (const auto& head : stage.beamNodes()) {
             const Vec3 d = beamDirection(*head);
             EXPECT_LT(distance(d, c.direction), 0.03f)
-                << "pan " << int(c.pan) << " tilt " << int(c.tilt) << ": " << d.x << ", " << d.y
-                << ", " << d.z;
+                << c.what << ": pan " << int(c.pan) << " tilt " << int(c.tilt) << ": " << d.x
+                << ", " << d.y << ", " << d.z;
         }
     }
 }
@@ -316,14 +325,20 @@ TEST(StageWithoutModels, ShowsTheFixedStageAndNoStacks) {
 // Which view keeps the rig's clock, for three open views (oldest first) on screen or not.
 TEST(StageClock, TheOldestViewOnScreenAdvancesTheSharedTime) {
     struct Case {
+        const char* what;
         std::array<bool, 3> showing;
         int keeper;  // -1: no view advances the rig
     };
     const Case cases[] = {
-        {{true, true, true}, 0},  {{false, true, true}, 1},  {{false, false, true}, 2},
-        {{true, false, true}, 0}, {{false, true, false}, 1}, {{false, false, false}, -1},
+        {"all on screen", {true, true, true}, 0},
+        {"the oldest off screen", {false, true, true}, 1},
+        {"only the newest on screen", {false, false, true}, 2},
+        {"the middle one off screen", {true, false, true}, 0},
+        {"only the middle one on screen", {false, true, false}, 1},
+        {"none on screen", {false, false, false}, -1},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         TarvelStageClock clock;
         QObject views[3];
         std::array<bool, 3> showing = c.showing;

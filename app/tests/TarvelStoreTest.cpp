@@ -55,15 +55,20 @@ TEST(TarvelStore, StartsWithTheFestivalRig) {
 
 TEST(TarvelStore, StepClampsTheFrameAndAlwaysNotifies) {
     const struct {
+        const char* what;
         float dt, advance;
-    } cases[] = {{1.0f, 0.033f},   {0.0f, 0.004f},
-                 {-3.0f, 0.004f},  {0.016f, 0.016f},
-                 {0.033f, 0.033f}, {std::numeric_limits<float>::quiet_NaN(), 0.033f}};
+    } cases[] = {
+        {"a stall, clamped down", 1.0f, 0.033f},
+        {"no time, raised to the floor", 0.0f, 0.004f},
+        {"negative, raised to the floor", -3.0f, 0.004f},
+        {"a 60 Hz frame", 0.016f, 0.016f},
+        {"the ceiling itself", 0.033f, 0.033f},
+        {"not a number, taken as the ceiling", std::numeric_limits<float>::quiet_NaN(), 0.033f}};
     for (const auto& c : cases) {
         TarvelStore store{nullptr};
         QSignalSpy spy(&store, &TarvelStore::simTimeChanged);
         store.step(c.dt);
-        EXPECT_EQ(store.simTime(), c.advance) << c.dt;
+        EXPECT_EQ(store.simTime(), c.advance) << c.what;
         EXPECT_EQ(spy.count(), 1);
     }
     // A step too small to change a large sum still notifies.
@@ -152,19 +157,29 @@ TEST(TarvelStore, SelectingTheActiveCueStillConfirmsAndRewritesTheBanner) {
 
 TEST(TarvelStore, AppliesBlueprintsWithClamping) {
     const struct {
+        const char* what;
         std::map<std::string, double> parameters;
         std::int64_t pairs;
         double bpm, haze;
     } cases[] = {
-        {{{"subPairs", 7.9}, {"bpm", 300}, {"haze", 0.01}}, 4, 175, 0.1},
-        {{{"subPairs", 0.5}}, 1, 128, 0.68},
-        {{{"subPairs", 3.99}, {"bpm", 20}, {"haze", 2}}, 3, 80, 1.0},
-        {{{"subPairs", nan}, {"bpm", nan}, {"haze", nan}}, 1, 175, 1.0},
-        {{{"subPairs", 1e300}}, 4, 128, 0.68},
-        {{{"subPairs", -1e300}}, 1, 128, 0.68},
-        {{}, 2, 128, 0.68},
+        {"all above their ranges, haze below",
+         {{"subPairs", 7.9}, {"bpm", 300}, {"haze", 0.01}},
+         4,
+         175,
+         0.1},
+        {"half a pair, the rest absent", {{"subPairs", 0.5}}, 1, 128, 0.68},
+        {"pairs truncated, tempo below, haze above",
+         {{"subPairs", 3.99}, {"bpm", 20}, {"haze", 2}},
+         3,
+         80,
+         1.0},
+        {"not a number everywhere", {{"subPairs", nan}, {"bpm", nan}, {"haze", nan}}, 1, 175, 1.0},
+        {"a huge pair count", {{"subPairs", 1e300}}, 4, 128, 0.68},
+        {"a hugely negative pair count", {{"subPairs", -1e300}}, 1, 128, 0.68},
+        {"nothing set: the defaults", {}, 2, 128, 0.68},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         TarvelStore store{nullptr};
         store.applyBlueprint(blueprintWith("Golden Arena", c.parameters));
         EXPECT_EQ(store.cue(), StageLightingCue::goldenSpot);
@@ -209,12 +224,15 @@ TEST(TarvelStore, MakeBlueprintDescribesTheRigAndSavesItAsStageLatest) {
 TEST(TarvelStore, SlidersWriteOnlyTheirSteps) {
     TarvelStore store{nullptr};
     const struct {
+        const char* what;
         double dragged;
         double bpm;
-    } tempos[] = {{131.58, 132}, {131.49, 131}, {80.2, 80}, {79.0, 80}, {175.4, 175}, {300, 175}};
+    } tempos[] = {{"rounds up", 131.58, 132},       {"rounds down", 131.49, 131},
+                  {"near the floor", 80.2, 80},     {"below the floor", 79.0, 80},
+                  {"near the ceiling", 175.4, 175}, {"past the ceiling", 300, 175}};
     for (const auto& c : tempos) {
         store.slideTempo(c.dragged);
-        EXPECT_EQ(store.bpm(), c.bpm) << c.dragged;
+        EXPECT_EQ(store.bpm(), c.bpm) << c.what;
     }
     // Every haze step lands exactly on its twentieth, so the dock shows its whole percent,
     // whatever error the slider's own arithmetic brought along.

@@ -276,19 +276,24 @@ struct SceneMirror::Impl {
         return QUrl::fromLocalFile(path).toString();
     }
 
-    QQuick3DObject* texture(MaterialMirror& mirror, const QImage& image,
-                            const QString& textureBody = repeatingTexture) {
+    // Uploads `image` as the pixels of `textureObject` (a Texture), kept alive by `mirror`.
+    void upload(MaterialMirror& mirror, QObject* textureObject, const QImage& image) {
         auto data = std::make_unique<QQuick3DTextureData>();
         data->setParentItem(resourceHolder.get());
         data->setSize(image.size());
         data->setFormat(QQuick3DTextureData::RGBA8);
         data->setTextureData(rgbaBytes(image));
+        QQmlProperty::write(textureObject, QStringLiteral("textureData"),
+                            QVariant::fromValue<QObject*>(data.get()));
+        mirror.textureData.push_back(std::move(data));
+    }
+
+    QQuick3DObject* texture(MaterialMirror& mirror, const QImage& image,
+                            const QString& textureBody = repeatingTexture) {
         QuickObject textureObject = create(textureBody, resourceHolder.get());
         if (!textureObject) return nullptr;
-        QQmlProperty::write(textureObject.get(), QStringLiteral("textureData"),
-                            QVariant::fromValue<QObject*>(data.get()));
+        upload(mirror, textureObject.get(), image);
         QQuick3DObject* result = textureObject.get();
-        mirror.textureData.push_back(std::move(data));
         mirror.textures.push_back(std::move(textureObject));
         return result;
     }
@@ -392,15 +397,7 @@ struct SceneMirror::Impl {
         const auto bind = [&](const char* name, const QImage& image) {
             auto* input = mirror.object->property(name).value<QObject*>();
             auto* textureObject = input ? input->property("texture").value<QObject*>() : nullptr;
-            if (!textureObject) return;
-            auto data = std::make_unique<QQuick3DTextureData>();
-            data->setParentItem(resourceHolder.get());
-            data->setSize(image.size());
-            data->setFormat(QQuick3DTextureData::RGBA8);
-            data->setTextureData(rgbaBytes(image));
-            QQmlProperty::write(textureObject, QStringLiteral("textureData"),
-                                QVariant::fromValue<QObject*>(data.get()));
-            mirror.textureData.push_back(std::move(data));
+            if (textureObject) upload(mirror, textureObject, image);
         };
         if (const auto* image = std::get_if<QImage>(&m.baseColor))
             bind(surfaceMapInputs[0], *image);

@@ -26,31 +26,46 @@ RecognizedTextLine line(std::string text, double minX, double minY, double maxX,
 
 TEST(AuditSampleSize, NarrowFramesAtThirtyTwoWideOthersAtAThirdUpToThreeTwenty) {
     struct Case {
+        const char* what;
         int w, h, sw, sh;
     };
-    for (const Case c :
-         {Case{90, 60, 32, 32}, Case{3000, 2000, 320, 213}, Case{1920, 1080, 320, 180},
-          Case{300, 600, 100, 200}, Case{200, 50, 66, 32}, Case{0, 0, 32, 32}}) {
+    const Case cases[] = {
+        {"narrow: thirty-two wide", 90, 60, 32, 32},
+        {"wide: capped at three twenty", 3000, 2000, 320, 213},
+        {"full HD: capped", 1920, 1080, 320, 180},
+        {"portrait: a third", 300, 600, 100, 200},
+        {"short: the height raised to thirty-two", 200, 50, 66, 32},
+        {"empty", 0, 0, 32, 32},
+    };
+    for (const Case& c : cases) {
         const auto s = auditSampleSize(c.w, c.h);
-        EXPECT_EQ(s.width, c.sw) << c.w << "x" << c.h;
-        EXPECT_EQ(s.height, c.sh) << c.w << "x" << c.h;
+        EXPECT_EQ(s.width, c.sw) << c.what;
+        EXPECT_EQ(s.height, c.sh) << c.what;
     }
 }
 
 TEST(AuditSampleSize, ExtremeAspectRatiosStayWithinTheSampleBounds) {
     constexpr int maxSide = OrvaneRealismAndOCRGate::maxImageSide;
     const struct {
+        const char* what;
         int w, h;
     } cases[] = {
-        {1, 500'000},       {1, maxSide},        {2, 1'000'000'000}, {3, 2'147'483'647},
-        {95, maxSide},      {96, 2'147'483'647}, {maxSide, 1},       {2'147'483'647, 1},
-        {maxSide, maxSide}, {-5, 100},           {100, -5},
+        {"one pixel wide, very tall", 1, 500'000},
+        {"one pixel wide, the tallest allowed", 1, maxSide},
+        {"two wide, a billion tall", 2, 1'000'000'000},
+        {"three wide, the tallest int", 3, 2'147'483'647},
+        {"just narrower than the sample, tallest allowed", 95, maxSide},
+        {"the sample's width, the tallest int", 96, 2'147'483'647},
+        {"the widest allowed, one tall", maxSide, 1},
+        {"the widest int, one tall", 2'147'483'647, 1},
+        {"the largest allowed square", maxSide, maxSide},
+        {"a negative width", -5, 100},
+        {"a negative height", 100, -5},
     };
     for (const auto& c : cases) {
         const auto s = auditSampleSize(c.w, c.h);
-        EXPECT_TRUE(s.width >= 32 && s.width <= 320) << c.w << "x" << c.h;
-        EXPECT_TRUE(s.height >= 32 && s.height <= orvane::detail::maxAuditSampleHeight)
-            << c.w << "x" << c.h;
+        EXPECT_TRUE(s.width >= 32 && s.width <= 320) << c.what;
+        EXPECT_TRUE(s.height >= 32 && s.height <= orvane::detail::maxAuditSampleHeight) << c.what;
     }
     EXPECT_EQ(auditSampleSize(1, 500'000).height, orvane::detail::maxAuditSampleHeight);
 }
@@ -142,7 +157,7 @@ TEST(ScoreRealism, PenaltiesAndThePassRule) {
     PhotorealismAuditMetrics good;
     good.passedBlowoutGate = good.passedMagentaGate = good.passedDynamicRangeGate = true;
     struct Case {
-        const char* name;
+        const char* what;
         PhotorealismAuditMetrics metrics;
         VisionOCRAuditReport ocr;
         int score;
@@ -176,8 +191,8 @@ TEST(ScoreRealism, PenaltiesAndThePassRule) {
     };
     for (const Case& c : cases) {
         const auto v = scoreRealism(c.metrics, c.ocr, 2.0);
-        EXPECT_EQ(v.score, c.score) << c.name;
-        EXPECT_EQ(v.passed, c.passed) << c.name;
+        EXPECT_EQ(v.score, c.score) << c.what;
+        EXPECT_EQ(v.passed, c.passed) << c.what;
     }
 }
 

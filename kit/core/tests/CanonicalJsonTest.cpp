@@ -24,34 +24,35 @@ std::string written(const CanonicalJson& value) {
 
 TEST(CanonicalJson, RealsTakeTheirShortestFormAtTheirOwnPrecision) {
     struct Case {
+        const char* what;
         CanonicalJson value;
         const char* text;
     };
     const Case cases[] = {
-        {128.0, "128"},
-        {-3.0, "-3"},
-        {0.5, "0.5"},
-        {0.1, "0.1"},
-        {CanonicalJson::Real32{0.1f}, "0.1"},  // not 0.10000000149011612
-        {static_cast<double>(0.1f), "0.10000000149011612"},
-        {CanonicalJson::Real32{2.5f}, "2.5"},
-        {CanonicalJson::Real32{-4.0f}, "-4"},
-        {0.0001, "0.0001"},
-        {0.00001, "1e-05"},
-        {1.5e-7, "1.5e-07"},
-        {1e15, "1000000000000000"},
-        {1e16, "1e+16"},
-        {9007199254740992.0, "9007199254740992"},  // 2^53, the last integral value in full
-        {1e20, "1e+20"},
-        {1.7976931348623157e308, "1.7976931348623157e+308"},
-        {CanonicalJson::Real32{16777216.0f}, "16777216"},  // 2^24
-        {CanonicalJson::Real32{33554432.0f}, "3.3554432e+07"},
-        {0.0, "0"},
-        {123.456, "123.456"},
-        {std::int64_t{-9007199254740993}, "-9007199254740993"},
+        {"an integral real, no fraction", 128.0, "128"},
+        {"a negative integral real", -3.0, "-3"},
+        {"a half", 0.5, "0.5"},
+        {"a tenth", 0.1, "0.1"},
+        {"a 32-bit tenth, not 0.10000000149011612", CanonicalJson::Real32{0.1f}, "0.1"},
+        {"the same tenth widened to 64 bits", static_cast<double>(0.1f), "0.10000000149011612"},
+        {"a 32-bit fraction", CanonicalJson::Real32{2.5f}, "2.5"},
+        {"a 32-bit integral value", CanonicalJson::Real32{-4.0f}, "-4"},
+        {"the smallest fixed notation", 0.0001, "0.0001"},
+        {"the largest exponent notation below one", 0.00001, "1e-05"},
+        {"a small fraction", 1.5e-7, "1.5e-07"},
+        {"the largest fixed notation", 1e15, "1000000000000000"},
+        {"the smallest exponent notation above one", 1e16, "1e+16"},
+        {"2^53, the last integral value in full", 9007199254740992.0, "9007199254740992"},
+        {"beyond 2^53", 1e20, "1e+20"},
+        {"the largest real", 1.7976931348623157e308, "1.7976931348623157e+308"},
+        {"2^24, a 32-bit integral value in full", CanonicalJson::Real32{16777216.0f}, "16777216"},
+        {"2^25 at 32 bits", CanonicalJson::Real32{33554432.0f}, "3.3554432e+07"},
+        {"zero", 0.0, "0"},
+        {"a decimal fraction", 123.456, "123.456"},
+        {"an integer past 2^53", std::int64_t{-9007199254740993}, "-9007199254740993"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(written(c.value), c.text);
+        EXPECT_EQ(written(c.value), c.text) << c.what;
 }
 
 TEST(CanonicalJson, Real32TakesTheDecimalTheStandardShortestConversionGives) {

@@ -6,18 +6,23 @@ using orvane::isValidUtf8;
 using orvane::trimUnicodeWhitespace;
 
 TEST(Utf8, TrimsUnicodeWhiteSpaceAndLineBreaksOnly) {
-    const std::pair<std::string, std::string> cases[] = {
-        {" \t\r\n x y \n", "x y"},
-        {"\xC2\xA0\xE3\x80\x80title\xE2\x80\xA8\xC2\x85", "title"},  // NBSP, ideographic, LS, NEL
-        {"\xE2\x80\x8B"
+    const struct {
+        const char* what;
+        std::string text, trimmed;
+    } cases[] = {
+        {"ASCII white space; the inner space stays", " \t\r\n x y \n", "x y"},
+        {"NBSP, ideographic space, LS, NEL", "\xC2\xA0\xE3\x80\x80title\xE2\x80\xA8\xC2\x85",
+         "title"},
+        {"a zero-width space is not white space",
+         "\xE2\x80\x8B"
          "a",
          "\xE2\x80\x8B"
-         "a"},  // a zero-width space is not white space
-        {" \t\n", ""},
-        {" \xFF ", "\xFF"},  // stray bytes are kept, not trimmed through
+         "a"},
+        {"nothing but white space", " \t\n", ""},
+        {"stray bytes are kept, not trimmed through", " \xFF ", "\xFF"},
     };
-    for (const auto& [text, trimmed] : cases)
-        EXPECT_EQ(trimUnicodeWhitespace(text), trimmed);
+    for (const auto& c : cases)
+        EXPECT_EQ(trimUnicodeWhitespace(c.text), c.trimmed) << c.what;
 }
 
 TEST(Utf8, ValidatesWellFormedSequences) {

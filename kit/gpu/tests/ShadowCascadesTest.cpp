@@ -25,7 +25,7 @@ void expectNear(GpuFloat4 actual, GpuFloat4 expected, const char* what) {
 
 TEST(OrthoLightVP, FocusSitsMidFrameAndDepthSpansHalfToFourAndAHalfH) {
     struct Case {
-        const char* name;
+        const char* what;
         Float3 sunDir;
         float h;
     };
@@ -36,16 +36,16 @@ TEST(OrthoLightVP, FocusSitsMidFrameAndDepthSpansHalfToFourAndAHalfH) {
         const Float3 d = orvane::normalize(c.sunDir);
         const float span = 4.5f * c.h - 0.5f;
         // The focus lies 2h in front of the eye, straight ahead.
-        expectNear(project(m, focus), {0, 0, (2 * c.h - 0.5f) / span, 1}, c.name);
+        expectNear(project(m, focus), {0, 0, (2 * c.h - 0.5f) / span, 1}, c.what);
         // Depth 0 at 0.5 from the eye and 1 at 4.5h, along the light.
         const Float3 eye = focus - d * (2 * c.h);
-        EXPECT_NEAR(project(m, eye + d * 0.5f).z, 0.0f, 1e-5f) << c.name;
-        EXPECT_NEAR(project(m, eye + d * (4.5f * c.h)).z, 1.0f, 1e-5f) << c.name;
+        EXPECT_NEAR(project(m, eye + d * 0.5f).z, 0.0f, 1e-5f) << c.what;
+        EXPECT_NEAR(project(m, eye + d * (4.5f * c.h)).z, 1.0f, 1e-5f) << c.what;
         // h across the light's view maps to the frame's edge.
         const Float3 side = orvane::normalize(orvane::cross({0, 1, 0}, d * -1.0f));
-        EXPECT_NEAR(std::fabs(project(m, focus + side * c.h).x), 1.0f, 1e-5f) << c.name;
+        EXPECT_NEAR(std::fabs(project(m, focus + side * c.h).x), 1.0f, 1e-5f) << c.what;
         // Up in the light's view is world up, as far as the light's direction allows.
-        EXPECT_GT(project(m, focus + Float3{0, c.h, 0}).y, 0.5f) << c.name;
+        EXPECT_GT(project(m, focus + Float3{0, c.h, 0}).y, 0.5f) << c.what;
     }
 }
 

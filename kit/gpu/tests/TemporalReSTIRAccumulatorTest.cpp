@@ -206,11 +206,14 @@ TEST_F(GpuContext, ReprojectsTheHistoryAndFallsBackWhereItCannot) {
 
 TEST_F(GpuContext, HistoryIsClampedToTheNeighbourhoodAndABlendOfOneIgnoresIt) {
     struct Case {
+        const char* what;
         float alpha;
         float expected;
     };
     // History 0.2 under a flat 0.8 frame is first clamped to 0.76.
-    for (const Case c : {Case{0.5f, 0.76f + (0.8f - 0.76f) * 0.5f}, Case{1.0f, 0.8f}}) {
+    for (const Case c :
+         {Case{"half: the clamped history blends in", 0.5f, 0.76f + (0.8f - 0.76f) * 0.5f},
+          Case{"one: the history is ignored", 1.0f, 0.8f}}) {
         auto acc = TemporalReSTIRAccumulator::create(context_);
         const auto dark = colors([](int, int) { return Rgba8{51, 51, 51, 255}; });
         const auto bright = colors([](int, int) { return Rgba8{204, 204, 204, 255}; });
@@ -219,7 +222,7 @@ TEST_F(GpuContext, HistoryIsClampedToTheNeighbourhoodAndABlendOfOneIgnoresIt) {
         const auto out = readColors(
             acc->encodeTemporalAccumulate(still, bright, GpuFloat4x4::identity(), c.alpha));
         for (const auto& px : out)
-            ASSERT_NEAR(px.g / 255.0f, c.expected, 1.5f / 255) << c.alpha;
+            ASSERT_NEAR(px.g / 255.0f, c.expected, 1.5f / 255) << c.what;
     }
 }
 

@@ -27,23 +27,29 @@ TEST(LiveOpsCatalogPayload, RejectsTheWholeDocumentForAnyMissingOrMistypedKey) {
         R"({"id":"d","title":"A","subtitle":"S","badge":"B","presetKey":"k"})";
     const std::string numericTitle =
         R"({"id":"d","title":1,"subtitle":"S","badge":"B","presetKey":"k","priceLabel":"p"})";
-    const std::string cases[] = {
-        R"({"seasonTitle":"S","drops":[)" + drop + "]}",
-        R"({"schemaVersion":1,"drops":[)" + drop + "]}",
-        R"({"schemaVersion":1,"seasonTitle":"S"})",
-        R"({"schemaVersion":1.5,"seasonTitle":"S","drops":[)" + drop + "]}",
-        R"({"schemaVersion":"1","seasonTitle":"S","drops":[)" + drop + "]}",
-        R"({"schemaVersion":1,"seasonTitle":null,"drops":[)" + drop + "]}",
-        R"({"schemaVersion":1,"seasonTitle":"S","drops":{}})",
-        R"({"schemaVersion":1,"seasonTitle":"S","drops":[)" + drop + "," + withoutPrice + "]}",
-        R"({"schemaVersion":1,"seasonTitle":"S","drops":[)" + numericTitle + "]}",
-        R"({"schemaVersion":1,"seasonTitle":"S","drops":["drop"]})",
-        R"([1,2,3])",
-        R"({"schemaVersion":1,"seasonTitle":"S","drops":[)" + drop + "]",
-        "",
+    const struct {
+        const char* what;
+        std::string document;
+    } cases[] = {
+        {"no schema version", R"({"seasonTitle":"S","drops":[)" + drop + "]}"},
+        {"no season title", R"({"schemaVersion":1,"drops":[)" + drop + "]}"},
+        {"no drops", R"({"schemaVersion":1,"seasonTitle":"S"})"},
+        {"a fractional version",
+         R"({"schemaVersion":1.5,"seasonTitle":"S","drops":[)" + drop + "]}"},
+        {"a version as text", R"({"schemaVersion":"1","seasonTitle":"S","drops":[)" + drop + "]}"},
+        {"a null title", R"({"schemaVersion":1,"seasonTitle":null,"drops":[)" + drop + "]}"},
+        {"drops as an object", R"({"schemaVersion":1,"seasonTitle":"S","drops":{}})"},
+        {"a drop without a price",
+         R"({"schemaVersion":1,"seasonTitle":"S","drops":[)" + drop + "," + withoutPrice + "]}"},
+        {"a drop with a numeric title",
+         R"({"schemaVersion":1,"seasonTitle":"S","drops":[)" + numericTitle + "]}"},
+        {"a drop as text", R"({"schemaVersion":1,"seasonTitle":"S","drops":["drop"]})"},
+        {"an array", R"([1,2,3])"},
+        {"cut short", R"({"schemaVersion":1,"seasonTitle":"S","drops":[)" + drop + "]"},
+        {"empty", ""},
     };
-    for (const auto& document : cases)
-        EXPECT_FALSE(LiveOpsCatalogPayload::fromJSON(document).has_value()) << document;
+    for (const auto& c : cases)
+        EXPECT_FALSE(LiveOpsCatalogPayload::fromJSON(c.document).has_value()) << c.what;
 }
 
 TEST(LiveOpsCatalogPayload, AnEmptyDropListDecodesAndTheCapIsExact) {

@@ -31,23 +31,24 @@ TEST(PeerRefusal, OnLinkAddressesOfAnyKindAreAcceptedOthersRefusedWithAReason) {
     const QList<QNetworkAddressEntry> onLink{entry("203.0.113.7", 24), entry("2001:db8:5::10", 64),
                                              entry("198.51.100.9", 0)};
     const struct {
+        const char* what;
         const char* address;
         bool accepted;
     } cases[] = {
-        {"203.0.113.200", true},         // a LAN numbered with public IPv4
-        {"::ffff:203.0.113.200", true},  // the same, as a dual-stack listener sees it
-        {"2001:db8:5::99", true},        // a global IPv6 address on this host's prefix
-        {"203.0.114.1", false},
-        {"2001:db8:6::1", false},
-        {"198.51.100.10", false},  // an entry without a prefix takes in nothing
-        {"8.8.8.8", false},
-        {"192.168.4.4", true},  // private ranges need no interface
-        {"fe80::1", true},
+        {"a LAN numbered with public IPv4", "203.0.113.200", true},
+        {"the same, as a dual-stack listener sees it", "::ffff:203.0.113.200", true},
+        {"a global IPv6 address on this host's prefix", "2001:db8:5::99", true},
+        {"public IPv4 off every prefix", "203.0.114.1", false},
+        {"global IPv6 off every prefix", "2001:db8:6::1", false},
+        {"an entry without a prefix takes in nothing", "198.51.100.10", false},
+        {"the internet", "8.8.8.8", false},
+        {"a private range needs no interface", "192.168.4.4", true},
+        {"IPv6 link-local", "fe80::1", true},
     };
     for (const auto& c : cases) {
         const QString refusal =
             orvane::detail::peerRefusal(QHostAddress(QString::fromLatin1(c.address)), onLink);
-        EXPECT_EQ(refusal.isEmpty(), c.accepted) << c.address;
+        EXPECT_EQ(refusal.isEmpty(), c.accepted) << c.what << ": " << c.address;
     }
     EXPECT_FALSE(orvane::detail::peerRefusal(QHostAddress("203.0.113.200"), {}).isEmpty());
 }

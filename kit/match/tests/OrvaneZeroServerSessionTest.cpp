@@ -109,21 +109,22 @@ TEST(OrvaneZeroServerSession, ReceivedBytesAreCountedOnlyWhenTheyAreAPacket) {
 TEST(OrvaneZeroServerSession, BotTimesOutsideTheTickRangeAreClamped) {
     const float inf = std::numeric_limits<float>::infinity();
     const struct {
+        const char* what;
         float timeSec;
         std::uint32_t tick, timestampMs;
     } cases[] = {
-        {-1.0f, 1, 0},
-        {-inf, 1, 0},
-        {std::numeric_limits<float>::quiet_NaN(), 1, 0},
-        {5.0e6f, 100'000'000, UINT32_MAX},
-        {2.2e8f, UINT32_MAX, UINT32_MAX},
-        {inf, UINT32_MAX, UINT32_MAX},
+        {"negative", -1.0f, 1, 0},
+        {"minus infinity", -inf, 1, 0},
+        {"not a number", std::numeric_limits<float>::quiet_NaN(), 1, 0},
+        {"past the millisecond range", 5.0e6f, 100'000'000, UINT32_MAX},
+        {"past the tick range", 2.2e8f, UINT32_MAX, UINT32_MAX},
+        {"infinity", inf, UINT32_MAX, UINT32_MAX},
     };
     for (const auto& c : cases) {
         OrvaneZeroServerSession session(ZeroServerMatchMode::bastionDefense4P);
         const auto bot = session.stepBotBackfill(1, {0, 0, 0}, c.timeSec, 0);
-        EXPECT_EQ(bot.tick, c.tick) << c.timeSec;
-        EXPECT_EQ(bot.timestampMs, c.timestampMs) << c.timeSec;
+        EXPECT_EQ(bot.tick, c.tick) << c.what;
+        EXPECT_EQ(bot.timestampMs, c.timestampMs) << c.what;
     }
 }
 

@@ -43,16 +43,18 @@ TEST(PeerSnapshotInterpolator, DropsLateAndRepeatedTicksAndKeepsTheNewestSixteen
 TEST(PeerSnapshotInterpolator, AFarBackwardsTickStartsTheSlotAfresh) {
     constexpr std::uint32_t gap = PeerSnapshotInterpolator::restartTickGap;
     const struct {
+        const char* what;
         std::uint32_t newest, next;
         bool taken;
     } cases[] = {
-        {5000, 5000 - gap, false},     // late, within the gap
-        {5000, 5000 - gap - 1, true},  // beyond it: the sender started over
-        {100'000, 1, true},            // a restarted session from tick 1
-        {UINT32_MAX, 0, true},         // the counter wrapped
-        {gap, 0, false},
+        {"late, within the gap", 5000, 5000 - gap, false},
+        {"beyond it: the sender started over", 5000, 5000 - gap - 1, true},
+        {"a restarted session from tick 1", 100'000, 1, true},
+        {"the counter wrapped", UINT32_MAX, 0, true},
+        {"back to tick 0, within the gap", gap, 0, false},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         PeerSnapshotInterpolator interpolator;
         interpolator.ingest(at(4, c.newest - 1, 900, 1));
         interpolator.ingest(at(4, c.newest, 1000, 2));
@@ -78,17 +80,21 @@ TEST(PeerSnapshotInterpolator, InterpolatesBetweenAndExtrapolatesBrieflyPastTheN
     interpolator.ingest(at(0, 2, 1100, 10, -3.1f, 20, 9));
 
     struct Case {
+        const char* what;
         std::uint32_t renderTimeMs;
         float x;
         float yaw;
     };
     const Case cases[] = {
-        {1000, 0, 3.1f},   {1050, 5, 0},       // a plain linear blend, not a turn across ±π
-        {1100, 10, -3.1f}, {1150, 11, -3.1f},  // 10 + 20 × 0.05
-        {5000, 14, -3.1f},                     // glides for at most 0.2 s
-        {900, 10, -3.1f},                      // before every packet: the newest unchanged
+        {"at the older packet", 1000, 0, 3.1f},
+        {"half way: a plain linear blend, not a turn across ±π", 1050, 5, 0},
+        {"at the newer packet", 1100, 10, -3.1f},
+        {"50 ms past it: 10 + 20 × 0.05", 1150, 11, -3.1f},
+        {"long past it: glides for at most 0.2 s", 5000, 14, -3.1f},
+        {"before every packet: the newest unchanged", 900, 10, -3.1f},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         const auto s = interpolator.samplePeer(0, c.renderTimeMs);
         ASSERT_TRUE(s) << c.renderTimeMs;
         EXPECT_FLOAT_EQ(s->position.x, c.x) << c.renderTimeMs;

@@ -132,20 +132,31 @@ TEST(MicroDetailFragment, WritesEachPresetsNumbers) {
 
 TEST(MicroDetailFragment, LimitsTheStrength) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    const std::pair<float, std::string> cases[] = {
-        {0.05f, "0.05);\n_surface.roughness = clamp(_surface.roughness + (0.5 - g2) * 0.020000001"},
-        {0.0f, "0.05);\n_surface.roughness = clamp(_surface.roughness + (0.5 - g2) * 0.020000001"},
-        {-3.0f, "0.05);\n_surface.roughness = clamp(_surface.roughness + (0.5 - g2) * 0.020000001"},
-        {0.3f, "0.3);\n_surface.roughness = clamp(_surface.roughness + (0.5 - g2) * 0.120000005"},
-        {0.45f, "0.45);\n_surface.roughness = clamp(_surface.roughness + (0.5 - g2) * 0.17999999"},
-        {1.0f, "0.45);\n_surface.roughness = clamp(_surface.roughness + (0.5 - g2) * 0.17999999"},
-        {nan, "0.45);\n_surface.roughness = clamp(_surface.roughness + (0.5 - g2) * 0.17999999"},
+    const struct {
+        const char* what;
+        float strength;
+        std::string tail;
+    } cases[] = {
+        {"the floor", 0.05f,
+         "0.05);\n_surface.roughness = clamp(_surface.roughness + (0.5 - g2) * 0.020000001"},
+        {"zero, raised to the floor", 0.0f,
+         "0.05);\n_surface.roughness = clamp(_surface.roughness + (0.5 - g2) * 0.020000001"},
+        {"negative, raised to the floor", -3.0f,
+         "0.05);\n_surface.roughness = clamp(_surface.roughness + (0.5 - g2) * 0.020000001"},
+        {"within", 0.3f,
+         "0.3);\n_surface.roughness = clamp(_surface.roughness + (0.5 - g2) * 0.120000005"},
+        {"the ceiling", 0.45f,
+         "0.45);\n_surface.roughness = clamp(_surface.roughness + (0.5 - g2) * 0.17999999"},
+        {"above, lowered to the ceiling", 1.0f,
+         "0.45);\n_surface.roughness = clamp(_surface.roughness + (0.5 - g2) * 0.17999999"},
+        {"not a number, taken as the ceiling", nan,
+         "0.45);\n_surface.roughness = clamp(_surface.roughness + (0.5 - g2) * 0.17999999"},
     };
-    for (const auto& [strength, tail] : cases) {
+    for (const auto& [what, strength, tail] : cases) {
         const auto text =
             Realism::microDetailFragment(WeatheringMaterialPreset::flutedWalnut, strength);
         EXPECT_NE(text.find("mix(1.0, cavity, " + tail + ", 0.08, 0.94);"), std::string::npos)
-            << strength << "\n"
+            << what << "\n"
             << text;
     }
 }

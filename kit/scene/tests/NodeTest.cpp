@@ -106,16 +106,19 @@ TEST(Node, EulerAnglesApplyZThenYThenX) {
 
 TEST(Node, LookAtPointsMinusZAtTargetKeepingUpRight) {
     struct Case {
+        const char* what;
         Vec3 from, to;
     };
     const Case cases[] = {
-        {{6.2f, 4.4f, 12.2f}, {0, 2, 0}},  // a stage camera
-        {{5, 9, 8}, {0, 1, 0}},            // a key light
-        {{0, 0, 0}, {-3, 0, 0}},           // along the x axis, where Euler angles lock
-        {{0, 0, 0}, {4, -1e-3f, 0}},      {{0, 5, 0}, {0, 0, 0}},  // straight down
-        {{1, 2, 3}, {1, 2, 10}},                                   // backwards
+        {"a stage camera", {6.2f, 4.4f, 12.2f}, {0, 2, 0}},
+        {"a key light", {5, 9, 8}, {0, 1, 0}},
+        {"along the x axis, where Euler angles lock", {0, 0, 0}, {-3, 0, 0}},
+        {"just below the x axis", {0, 0, 0}, {4, -1e-3f, 0}},
+        {"straight down", {0, 5, 0}, {0, 0, 0}},
+        {"backwards", {1, 2, 3}, {1, 2, 10}},
     };
-    for (const auto& [from, to] : cases) {
+    for (const auto& [what, from, to] : cases) {
+        SCOPED_TRACE(what);
         auto node = Node::make();
         node->position = from;
         node->lookAt(to);

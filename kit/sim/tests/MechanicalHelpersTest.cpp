@@ -86,12 +86,14 @@ TEST(DampedSpringScale, SettlesOnThePlacedWeightWithThePanCapped) {
     EXPECT_FLOAT_EQ(light.panDropMeters, 0.095f);
 
     struct Case {
+        const char* what;
         float kg;
         float placed;
     };
-    for (const Case c : {Case{80, 50}, Case{-3, 0}, Case{notANumber, 0}, Case{2, 2}}) {
+    for (const Case c : {Case{"over the scale's range", 80, 50}, Case{"negative", -3, 0},
+                         Case{"not a number", notANumber, 0}, Case{"within range", 2, 2}}) {
         scale.placeWeight(c.kg);
-        EXPECT_FLOAT_EQ(scale.targetMassKg, c.placed) << c.kg;
+        EXPECT_FLOAT_EQ(scale.targetMassKg, c.placed) << c.what;
     }
     DampedSpringScale two;
     two.displayedMassKg = 2;
@@ -117,18 +119,20 @@ TEST(DynamicLoadMassPhysics, SagApproachesItsCapAndHandlingFloorsAtSixtyKilos) {
     EXPECT_FLOAT_EQ(std::min(load.currentLoadKg / 45.0f * 0.025f, 0.04f), 0.04f);
 
     struct Case {
+        const char* what;
         float kg;
         float handling;
     };
-    for (const Case c : {Case{0, 1.0f}, Case{30, 0.89f}, Case{60, 0.78f}, Case{200, 0.78f}}) {
+    for (const Case c : {Case{"unloaded", 0, 1.0f}, Case{"half way to the floor", 30, 0.89f},
+                         Case{"at the floor", 60, 0.78f}, Case{"past it", 200, 0.78f}}) {
         load.setLoad(c.kg);
-        EXPECT_FLOAT_EQ(load.handlingScale(), c.handling) << c.kg;
+        EXPECT_FLOAT_EQ(load.handlingScale(), c.handling) << c.what;
     }
 }
 
 TEST(AckermannCasterSwivel, WheelsSettleOnTheirInnerAndOuterTargets) {
     struct Case {
-        const char* name;
+        const char* what;
         float speed;
         float steer;
         float left;
@@ -146,8 +150,8 @@ TEST(AckermannCasterSwivel, WheelsSettleOnTheirInnerAndOuterTargets) {
         casters.frontLeftYawRad = 0.3f;  // relaxes from here when the target is 0
         for (int i = 0; i < 200; ++i)
             casters.step(0.05f, c.speed, c.steer);
-        EXPECT_NEAR(casters.frontLeftYawRad, c.left, 1e-5f) << c.name;
-        EXPECT_NEAR(casters.frontRightYawRad, c.right, 1e-5f) << c.name;
+        EXPECT_NEAR(casters.frontLeftYawRad, c.left, 1e-5f) << c.what;
+        EXPECT_NEAR(casters.frontRightYawRad, c.right, 1e-5f) << c.what;
     }
 
     // One step: spin by d × speed × 4.5 and ease by k = 10.5 d, with NaN and long frames as 0.05.

@@ -6,10 +6,14 @@ using Point = VerletCableSolver::Point;
 
 TEST(VerletCableSolver, ConstructionSpacingAndLength) {
     struct Case {
+        const char* what;
         int nodeCount;
         std::size_t points;
     };
-    for (const Case c : {Case{-1, 3}, Case{2, 3}, Case{3, 3}, Case{4, 4}, Case{10, 10}}) {
+    for (const Case c :
+         {Case{"a negative count, raised to three", -1, 3}, Case{"too few, raised to three", 2, 3},
+          Case{"the fewest", 3, 3}, Case{"four", 4, 4}, Case{"ten", 10, 10}}) {
+        SCOPED_TRACE(c.what);
         const VerletCableSolver cable(c.nodeCount, {0, 0, 0}, {0, -9, 0});
         EXPECT_EQ(cable.nodes().size(), c.points) << c.nodeCount;
         EXPECT_EQ(cable.prevNodes(), cable.nodes());

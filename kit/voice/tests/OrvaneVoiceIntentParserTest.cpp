@@ -147,31 +147,33 @@ TEST(OrvaneVoiceIntentParser, DomainTablesHoldSearchableKeywordsAndSnakeCaseIds)
 // as that letter with a mark, whether or not Unicode has a precomposed form for the pair.
 TEST(OrvaneVoiceIntentParser, MatchesByCanonicalEquivalence) {
     struct Case {
+        const char* what;
         VoiceAppDomain domain;
         std::string transcript;
         std::string_view actionID;
     };
     const Case cases[] = {
-        {VoiceAppDomain::roomora, "Add caf\u00e9 table", "place_cafe_table"},
-        {VoiceAppDomain::roomora, "Add cafe\u0301 table", "place_cafe_table"},
-        {VoiceAppDomain::roomora, "CAF\u00c9", "place_cafe_table"},
-        {VoiceAppDomain::roomora, "CAFE\u0301", "place_cafe_table"},
-        {VoiceAppDomain::roomora, "cafe table", "unknown"},        // e is not é
-        {VoiceAppDomain::roomora, "caf\u00e9\u0301", "unknown"},   // é with a second acute
-        {VoiceAppDomain::roomora, "cafe\u0323\u0301", "unknown"},  // ẹ́ has no composed form
-        {VoiceAppDomain::tarvel, "clu\u0308b", "unknown"},         // composes to ü
-        {VoiceAppDomain::tarvel, "go\u0301ld", "unknown"},         // composes to ó
-        {VoiceAppDomain::tarvel, "warm\u0327", "unknown"},         // m̧ never composes
-        {VoiceAppDomain::tarvel, "sync\u20dd", "unknown"},         // enclosing circle
-        {VoiceAppDomain::tarvel, "sync\U0001D165", "unknown"},     // astral combining mark
-        {VoiceAppDomain::tarvel, "warm\u0327 but warm", "mood_golden"},  // a later clean hit
-        {VoiceAppDomain::tarvel, "warm\u0327 drop", "mood_strobe"},
-        {VoiceAppDomain::tarvel, "\u00e9sub", "add_sub_stack"},  // a mark before is no matter
-        // full lower-case mapping: İ lowers to i + combining dot, which is not a plain i
-        {VoiceAppDomain::tarvel, "\u0130PAD", "unknown"},
+        {"precomposed é", VoiceAppDomain::roomora, "Add caf\u00e9 table", "place_cafe_table"},
+        {"decomposed é", VoiceAppDomain::roomora, "Add cafe\u0301 table", "place_cafe_table"},
+        {"precomposed É", VoiceAppDomain::roomora, "CAF\u00c9", "place_cafe_table"},
+        {"decomposed É", VoiceAppDomain::roomora, "CAFE\u0301", "place_cafe_table"},
+        {"e is not é", VoiceAppDomain::roomora, "cafe table", "unknown"},
+        {"é with a second acute", VoiceAppDomain::roomora, "caf\u00e9\u0301", "unknown"},
+        {"ẹ́ has no composed form", VoiceAppDomain::roomora, "cafe\u0323\u0301", "unknown"},
+        {"composes to ü", VoiceAppDomain::tarvel, "clu\u0308b", "unknown"},
+        {"composes to ó", VoiceAppDomain::tarvel, "go\u0301ld", "unknown"},
+        {"m̧ never composes", VoiceAppDomain::tarvel, "warm\u0327", "unknown"},
+        {"an enclosing circle", VoiceAppDomain::tarvel, "sync\u20dd", "unknown"},
+        {"an astral combining mark", VoiceAppDomain::tarvel, "sync\U0001D165", "unknown"},
+        {"a later clean hit", VoiceAppDomain::tarvel, "warm\u0327 but warm", "mood_golden"},
+        {"another rule's word after a marked one", VoiceAppDomain::tarvel, "warm\u0327 drop",
+         "mood_strobe"},
+        {"a mark before is no matter", VoiceAppDomain::tarvel, "\u00e9sub", "add_sub_stack"},
+        {"full lower-case mapping: İ lowers to i + combining dot, not a plain i",
+         VoiceAppDomain::tarvel, "\u0130PAD", "unknown"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(parse(c.transcript, c.domain).actionID, c.actionID) << c.transcript;
+        EXPECT_EQ(parse(c.transcript, c.domain).actionID, c.actionID) << c.what;
     }
 }
 

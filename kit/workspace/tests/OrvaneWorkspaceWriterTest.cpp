@@ -171,19 +171,20 @@ TEST_F(OrvaneWorkspaceWriterTest, AFailedSaveIsLoggedWithItsReasonAndTheNextOneI
     local.open();
     UnwritableStore unwritable;
     const struct {
+        const char* what;
         KeyValueStore* localStore;
         Orvane3DBlueprint blueprint;
         std::string warning;
     } cases[] = {
-        {&local, blueprintWithNodes({}, ""),
+        {"a blueprint that cannot be shared", &local, blueprintWithNodes({}, ""),
          R"(orvane.workspace: cannot save "stage_latest" in the workspace: the blueprint is not )"
          R"(valid for sharing)"},
-        {&unwritable, goldenArenaBlueprint(),
+        {"a store that cannot be written", &unwritable, goldenArenaBlueprint(),
          R"(orvane.workspace: cannot save "stage_latest" in the workspace: the preferences or )"
          R"(cloud store could not be written)"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.warning);
+        SCOPED_TRACE(c.what);
         const LoggedWarnings warnings;
         OrvaneWorkspaceWriter writer(OrvaneAppID::halvory, *c.localStore, cloud);
         writer.saveBlueprint("stage_latest", c.blueprint);

@@ -31,20 +31,35 @@ const UniversalWorkspaceLedger example =
 
 TEST(UniversalWorkspaceLedgerMerge, TheLaterClockWinsSharedIdsAndNothingIsRemoved) {
     const struct {
+        const char* what;
         double aClock, bClock;
         Texts expected;
         double expectedClock;
     } cases[] = {
-        {100, 200, {{"x", "B1"}, {"y", "B2"}, {"only_a", "A2"}}, 200},
-        // The held copy is later: it keeps x, but y is new and is taken from b all the same.
-        {300, 200, {{"x", "A1"}, {"y", "B2"}, {"only_a", "A2"}}, 300},
-        // On a tie the incoming copy wins.
-        {100, 100, {{"x", "B1"}, {"y", "B2"}, {"only_a", "A2"}}, 100},
-        // An unordered clock keeps the held copy's values and clock.
-        {NAN, 200, {{"x", "A1"}, {"y", "B2"}, {"only_a", "A2"}}, NAN},
-        {100, NAN, {{"x", "A1"}, {"y", "B2"}, {"only_a", "A2"}}, 100},
+        {"the incoming copy is later", 100, 200, {{"x", "B1"}, {"y", "B2"}, {"only_a", "A2"}}, 200},
+        {"the held copy is later: it keeps x, but y is new and is taken all the same",
+         300,
+         200,
+         {{"x", "A1"}, {"y", "B2"}, {"only_a", "A2"}},
+         300},
+        {"on a tie the incoming copy wins",
+         100,
+         100,
+         {{"x", "B1"}, {"y", "B2"}, {"only_a", "A2"}},
+         100},
+        {"an unordered held clock keeps the held values and clock",
+         NAN,
+         200,
+         {{"x", "A1"}, {"y", "B2"}, {"only_a", "A2"}},
+         NAN},
+        {"an unordered incoming clock keeps them too",
+         100,
+         NAN,
+         {{"x", "A1"}, {"y", "B2"}, {"only_a", "A2"}},
+         100},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         const auto a = ledger("app.a", c.aClock, {{"x", "A1"}, {"only_a", "A2"}}, {},
                               {{"x", "A1"}, {"only_a", "A2"}});
         const auto b =

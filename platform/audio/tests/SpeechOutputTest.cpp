@@ -13,10 +13,16 @@ namespace {
 using namespace orvane::platform;
 
 TEST(EspeakSpeech, RateScaleMapsAroundEspeaksNormalSpeed) {
-    const std::pair<double, int> cases[] = {{0.0, 80},  {0.25, 128}, {0.5, 175}, {0.51, 181},
-                                            {1.0, 450}, {-1.0, 80},  {7.0, 450}};
-    for (const auto& [rate, wpm] : cases)
-        EXPECT_EQ(EspeakSpeech::wordsPerMinute(rate), wpm) << rate;
+    const struct {
+        const char* what;
+        double rate;
+        int wpm;
+    } cases[] = {{"the slowest", 0.0, 80},           {"half way down", 0.25, 128},
+                 {"the midpoint: normal", 0.5, 175}, {"just above it", 0.51, 181},
+                 {"the fastest", 1.0, 450},          {"below the scale", -1.0, 80},
+                 {"above the scale", 7.0, 450}};
+    for (const auto& c : cases)
+        EXPECT_EQ(EspeakSpeech::wordsPerMinute(c.rate), c.wpm) << c.what;
 }
 
 TEST(EspeakSpeech, SpeaksInTheOutputFormatAndFallsBackToTheDefaultVoice) {

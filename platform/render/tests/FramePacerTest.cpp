@@ -34,7 +34,7 @@ TEST(FrameSchedule, WaitsForTheFrameAndForTheDisplay) {
         double delay;  // for a check
     };
     struct Case {
-        const char* name;
+        const char* what;
         double interval;
         std::vector<Step> steps;
     };
@@ -68,9 +68,9 @@ TEST(FrameSchedule, WaitsForTheFrameAndForTheDisplay) {
             if (step.what == Step::shown) schedule.frameShown();
             if (step.what == Step::check) {
                 if (std::isinf(step.delay))
-                    EXPECT_TRUE(std::isinf(schedule.delayAt(step.at))) << c.name;
+                    EXPECT_TRUE(std::isinf(schedule.delayAt(step.at))) << c.what;
                 else
-                    EXPECT_NEAR(schedule.delayAt(step.at), step.delay, 1e-9) << c.name;
+                    EXPECT_NEAR(schedule.delayAt(step.at), step.delay, 1e-9) << c.what;
             }
         }
     }

@@ -40,7 +40,7 @@ std::vector<std::uint32_t> indicesOf(const ShapeVertices& shape) {
 }
 
 struct ShapeCase {
-    std::string name;
+    std::string what;
     ShapeVertices shape;
     QVector3D expectedMin;
     QVector3D expectedMax;
@@ -70,7 +70,7 @@ TEST(ShapeGeometry, TrianglesFaceOutwardWithinTheShapesBounds) {
         {"mesh without normals", meshVertices(tetrahedron), {0, 0, 0}, {1, 1, 1}},
     };
     for (const ShapeCase& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.what);
         const auto vertices = verticesOf(c.shape);
         const auto indices = indicesOf(c.shape);
         ASSERT_FALSE(indices.empty());

@@ -97,19 +97,21 @@ protected:
 
 TEST(FileKeyValueStoreNames, KeysNeverLeaveTheDirectoryAndMapBackExactly) {
     const struct {
+        const char* what;
         std::string key;
         std::string fileName;
     } cases[] = {
-        {"com.orvane.workspace_crdt.com.orvane.halvory",
+        {"a family key, as it is", "com.orvane.workspace_crdt.com.orvane.halvory",
          "com.orvane.workspace_crdt.com.orvane.halvory"},
-        {"../../etc/passwd", "%2E.%2F..%2Fetc%2Fpasswd"},
-        {".hidden", "%2Ehidden"},
-        {"a b/c", "a%20b%2Fc"},
-        {"", "%"},
-        {"%", "%25"},
-        {"\xc3\xa9t\xc3\xa9", "%C3%A9t%C3%A9"},
+        {"a way out of the directory", "../../etc/passwd", "%2E.%2F..%2Fetc%2Fpasswd"},
+        {"a hidden file", ".hidden", "%2Ehidden"},
+        {"a space and a slash", "a b/c", "a%20b%2Fc"},
+        {"the empty key", "", "%"},
+        {"the escape character itself", "%", "%25"},
+        {"non-ASCII", "\xc3\xa9t\xc3\xa9", "%C3%A9t%C3%A9"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         EXPECT_EQ(orvane::platform::fileNameForKey(c.key), c.fileName) << c.key;
         EXPECT_EQ(orvane::platform::keyForFileName(c.fileName), c.key) << c.fileName;
     }
