@@ -18,12 +18,27 @@ if(ORVANE_FUZZ)
     add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
+# orvane_export_folder(<target>)
+# Makes the headers of the current folder, and only those, includable as "<folder>/Header.h" by
+# <target> and everything that links it. The include root is a directory of the build tree that
+# holds a single link, named after the folder, to the folder itself: a library that does not link
+# <target> (directly or through its dependencies) finds no such path, so an include against the
+# direction of the dependencies fails to compile instead of passing silently.
+function(orvane_export_folder target)
+    get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+    set(root ${PROJECT_BINARY_DIR}/include/${target})
+    file(MAKE_DIRECTORY ${root})
+    file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${root}/${folder} SYMBOLIC)
+    target_include_directories(${target} PUBLIC ${root})
+endfunction()
+
 # orvane_add_library(<name> SOURCES ... [DEPS ...])
-# A static library of one kit area, with the kit folder as its include root.
+# A static library of one kit area. It exports its own folder's headers (orvane_export_folder)
+# and, through DEPS, those of the libraries it builds on.
 function(orvane_add_library name)
     cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
     add_library(${name} STATIC ${ARG_SOURCES})
-    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/kit ${PROJECT_BINARY_DIR}/kit)
+    orvane_export_folder(${name})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE orvane_warnings)
 endfunction()
 

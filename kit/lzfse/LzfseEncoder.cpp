@@ -199,6 +199,59 @@ struct Lmd {
     std::uint32_t d;  // 0 for a literal-only entry, whose distance is never used
 };
 
+// One alphabet's normalised frequencies and the encoder table built from them.
+template <std::size_t N>
+struct SymbolCode {
+    std::array<std::uint16_t, N> freq{};
+    std::array<EncoderEntry, N> table{};
+};
+
+template <std::size_t N>
+SymbolCode<N> symbolCode(const std::array<std::uint32_t, N>& counts, int states) {
+    SymbolCode<N> code;
+    normaliseFrequencies(counts, states, code.freq);
+    buildEncoder(code.freq, states, code.table);
+    return code;
+}
+
+struct BlockCodes {
+    SymbolCode<literalSymbols> literal;
+    SymbolCode<lSymbols> l;
+    SymbolCode<mSymbols> m;
+    SymbolCode<dSymbols> d;
+};
+
+// The packed header's frequency tables: L, M, D, then the literals, each frequency in the prefix
+// code of putFrequency, the bits run together and the last byte zero-filled.
+std::vector<std::uint8_t> packFrequencyTables(const BlockCodes& codes) {
+    std::vector<std::uint8_t> tables;
+    std::uint64_t pendingBits = 0;
+    int pendingCount = 0;
+    const auto put = [&](std::span<const std::uint16_t> freq) {
+        for (const auto f : freq)
+            putFrequency(f, pendingBits, pendingCount, tables);
+    };
+    put(codes.l.freq);
+    put(codes.m.freq);
+    put(codes.d.freq);
+    put(codes.literal.freq);
+    if (pendingCount > 0) tables.push_back(static_cast<std::uint8_t>(pendingBits));
+    return tables;
+}
+
+// An entropy-coded stream and the finalBits its reader needs (see ForwardBitWriter::finish).
+struct CodedStream {
+    std::vector<std::uint8_t> bytes;
+    int finalBits = 0;
+};
+
+// The (L, M, D) stream's three final states, where its decoder starts.
+struct LmdStates {
+    int l = 0;
+    int m = 0;
+    int d = 0;
+};
+
 // Gathers literals and (L, M, D) entries up to the per-block limits and writes each full block
 // as "bvx2", or as stored bytes when that is smaller.
 class BlockWriter {
@@ -250,15 +303,45 @@ private:
         lmds_.clear();
     }
 
+    // One "bvx2" block of the gathered literals and entries: the fixed header, the packed
+    // frequency tables, then the literal and (L, M, D) bit streams.
     void encodeBlock() {
-        // Literals are decoded four at a time, so the count is padded to a whole (non-empty)
-        // group with copies of a byte already in the table.
+        padLiteralsToWholeGroups();
+        const std::vector<std::uint32_t> d = codedDistances();
+        const BlockCodes codes = buildCodes(d);
+        std::array<int, 4> literalState{};
+        const CodedStream literals = encodeLiterals(codes.literal, literalState);
+        LmdStates lmdState;
+        const CodedStream lmds = encodeLmds(d, codes, lmdState);
+        const std::vector<std::uint8_t> tables = packFrequencyTables(codes);
+
+        const auto u64 = [](auto v) { return static_cast<std::uint64_t>(v); };
+        put32(out_, magicV2);
+        put32(out_, static_cast<std::uint32_t>(rawBytes_));
+        put64(out_, u64(literals_.size()) | u64(literals.bytes.size()) << 20 |
+                        u64(lmds_.size()) << 40 | u64(literals.finalBits + 7) << 60);
+        put64(out_, u64(literalState[0]) | u64(literalState[1]) << 10 | u64(literalState[2]) << 20 |
+                        u64(literalState[3]) << 30 | u64(lmds.bytes.size()) << 40 |
+                        u64(lmds.finalBits + 7) << 60);
+        put64(out_, u64(v2FixedHeaderBytes + tables.size()) | u64(lmdState.l) << 32 |
+                        u64(lmdState.m) << 42 | u64(lmdState.d) << 52);
+        out_.insert(out_.end(), tables.begin(), tables.end());
+        out_.insert(out_.end(), literals.bytes.begin(), literals.bytes.end());
+        out_.insert(out_.end(), lmds.bytes.begin(), lmds.bytes.end());
+    }
+
+    // Literals are decoded four at a time, so the count is padded to a whole (non-empty) group
+    // with copies of a byte already in the table.
+    void padLiteralsToWholeGroups() {
         const std::uint8_t pad = literals_.empty() ? 0 : literals_.back();
         while (literals_.empty() || literals_.size() % 4 != 0)
             literals_.push_back(pad);
+    }
 
-        // A distance equal to the previous one is coded as 0. Literal-only entries reuse it too;
-        // before any distance exists in the block they carry 1, which any decoder accepts.
+    // The D value each entry carries. A distance equal to the previous one is coded as 0.
+    // Literal-only entries reuse it too; before any distance exists in the block they carry 1,
+    // which any decoder accepts.
+    [[nodiscard]] std::vector<std::uint32_t> codedDistances() const {
         std::vector<std::uint32_t> d(lmds_.size());
         std::uint32_t previous = 0;
         for (std::size_t i = 0; i < lmds_.size(); ++i) {
@@ -267,7 +350,11 @@ private:
             d[i] = distance == previous ? 0 : distance;
             previous = distance;
         }
+        return d;
+    }
 
+    // The four alphabets' codes, from how often each symbol occurs in this block.
+    [[nodiscard]] BlockCodes buildCodes(std::span<const std::uint32_t> d) const {
         std::array<std::uint32_t, literalSymbols> literalCounts{};
         for (const auto b : literals_)
             ++literalCounts[b];
@@ -279,73 +366,35 @@ private:
             ++mCounts[MSymbol::of(lmds_[i].m)];
             ++dCounts[DSymbol::of(d[i])];
         }
-        std::array<std::uint16_t, literalSymbols> literalFreq{};
-        std::array<std::uint16_t, lSymbols> lFreq{};
-        std::array<std::uint16_t, mSymbols> mFreq{};
-        std::array<std::uint16_t, dSymbols> dFreq{};
-        normaliseFrequencies(literalCounts, literalStates, literalFreq);
-        normaliseFrequencies(lCounts, lStates, lFreq);
-        normaliseFrequencies(mCounts, mStates, mFreq);
-        normaliseFrequencies(dCounts, dStates, dFreq);
-        std::array<EncoderEntry, literalSymbols> literalTable{};
-        std::array<EncoderEntry, lSymbols> lTable{};
-        std::array<EncoderEntry, mSymbols> mTable{};
-        std::array<EncoderEntry, dSymbols> dTable{};
-        buildEncoder(literalFreq, literalStates, literalTable);
-        buildEncoder(lFreq, lStates, lTable);
-        buildEncoder(mFreq, mStates, mTable);
-        buildEncoder(dFreq, dStates, dTable);
+        return {symbolCode(literalCounts, literalStates), symbolCode(lCounts, lStates),
+                symbolCode(mCounts, mStates), symbolCode(dCounts, dStates)};
+    }
 
-        // Both streams are written from the last symbol to the first, the order in which the
-        // decoder's reads, taken from the end, meet them.
-        std::vector<std::uint8_t> literalPayload;
-        ForwardBitWriter literalBitsOut(literalPayload);
-        std::array<int, 4> literalState{};
+    // Both streams are written from the last symbol to the first, the order in which the
+    // decoder's reads, taken from the end, meet them. `state` ends as the decoder's start.
+    [[nodiscard]] CodedStream encodeLiterals(const SymbolCode<literalSymbols>& code,
+                                             std::array<int, 4>& state) const {
+        CodedStream stream;
+        ForwardBitWriter bits(stream.bytes);
         for (std::size_t i = literals_.size(); i > 0; i -= 4) {
             for (std::size_t j = 4; j > 0; --j)
-                encodeSymbol(literalState[j - 1], literalTable[literals_[i - 5 + j]],
-                             literalBitsOut);
+                encodeSymbol(state[j - 1], code.table[literals_[i - 5 + j]], bits);
         }
-        const int literalBits = literalBitsOut.finish();
+        stream.finalBits = bits.finish();
+        return stream;
+    }
 
-        std::vector<std::uint8_t> lmdPayload;
-        ForwardBitWriter lmdBitsOut(lmdPayload);
-        int lState = 0;
-        int mState = 0;
-        int dState = 0;
+    [[nodiscard]] CodedStream encodeLmds(std::span<const std::uint32_t> d, const BlockCodes& codes,
+                                         LmdStates& state) const {
+        CodedStream stream;
+        ForwardBitWriter bits(stream.bytes);
         for (std::size_t i = lmds_.size(); i-- > 0;) {
-            encodeValue<DSymbol>(d[i], dState, dBaseValue, dExtraBits, dTable, lmdBitsOut);
-            encodeValue<MSymbol>(lmds_[i].m, mState, mBaseValue, mExtraBits, mTable, lmdBitsOut);
-            encodeValue<LSymbol>(lmds_[i].l, lState, lBaseValue, lExtraBits, lTable, lmdBitsOut);
+            encodeValue<DSymbol>(d[i], state.d, dBaseValue, dExtraBits, codes.d.table, bits);
+            encodeValue<MSymbol>(lmds_[i].m, state.m, mBaseValue, mExtraBits, codes.m.table, bits);
+            encodeValue<LSymbol>(lmds_[i].l, state.l, lBaseValue, lExtraBits, codes.l.table, bits);
         }
-        const int lmdBits = lmdBitsOut.finish();
-
-        std::vector<std::uint8_t> tables;
-        std::uint64_t pendingBits = 0;
-        int pendingCount = 0;
-        for (const auto f : lFreq)
-            putFrequency(f, pendingBits, pendingCount, tables);
-        for (const auto f : mFreq)
-            putFrequency(f, pendingBits, pendingCount, tables);
-        for (const auto f : dFreq)
-            putFrequency(f, pendingBits, pendingCount, tables);
-        for (const auto f : literalFreq)
-            putFrequency(f, pendingBits, pendingCount, tables);
-        if (pendingCount > 0) tables.push_back(static_cast<std::uint8_t>(pendingBits));
-
-        const auto u64 = [](auto v) { return static_cast<std::uint64_t>(v); };
-        put32(out_, magicV2);
-        put32(out_, static_cast<std::uint32_t>(rawBytes_));
-        put64(out_, u64(literals_.size()) | u64(literalPayload.size()) << 20 |
-                        u64(lmds_.size()) << 40 | u64(literalBits + 7) << 60);
-        put64(out_, u64(literalState[0]) | u64(literalState[1]) << 10 | u64(literalState[2]) << 20 |
-                        u64(literalState[3]) << 30 | u64(lmdPayload.size()) << 40 |
-                        u64(lmdBits + 7) << 60);
-        put64(out_, u64(v2FixedHeaderBytes + tables.size()) | u64(lState) << 32 |
-                        u64(mState) << 42 | u64(dState) << 52);
-        out_.insert(out_.end(), tables.begin(), tables.end());
-        out_.insert(out_.end(), literalPayload.begin(), literalPayload.end());
-        out_.insert(out_.end(), lmdPayload.begin(), lmdPayload.end());
+        stream.finalBits = bits.finish();
+        return stream;
     }
 
     std::span<const std::uint8_t> input_;
