@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QString>
+
+#include <map>
+#include <memory>
+
+class QQmlComponent;
+class QQmlEngine;
+class QQuick3DObject;
+class QQuickItem;
+
+Q_DECLARE_LOGGING_CATEGORY(lcRender)
+
+namespace orvane::platform {
+
+// A Qt Quick 3D object the mirror owns; deleting it takes it out of the scene.
+using QuickObject = std::unique_ptr<QQuick3DObject>;
+
+// Creates the Qt Quick 3D objects of a mirror from QML text, in the QML context of the View3D
+// the mirror draws into. Each distinct text is compiled once. GUI thread only.
+class QuickObjectFactory final {
+public:
+    // `view3D` is the View3D item; objects are created in its QML context, or in its engine's
+    // root context when it has none. The view must outlive the factory.
+    explicit QuickObjectFactory(QQuickItem* view3D);
+    ~QuickObjectFactory();
+    QuickObjectFactory(const QuickObjectFactory&) = delete;
+    QuickObjectFactory& operator=(const QuickObjectFactory&) = delete;
+
+    // The engine that created the view, or null when the view was not created by QML.
+    [[nodiscard]] QQmlEngine* engine() const { return engine_; }
+
+    // Creates the object that `body` (QML with QtQuick and QtQuick3D imported) declares, owned by
+    // the caller and placed under `parentItem`; null, with a warning, when the text does not
+    // make a Qt Quick 3D object.
+    [[nodiscard]] QuickObject create(const QString& body, QQuick3DObject* parentItem);
+
+private:
+    QPointer<QQuickItem> view_;
+    QQmlEngine* engine_;
+    std::map<QString, std::unique_ptr<QQmlComponent>> components_;
+};
+
+}  // namespace orvane::platform
