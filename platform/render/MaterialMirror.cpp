@@ -42,19 +42,16 @@ QByteArray rgbaBytes(const QImage& image) {
     return bytes;
 }
 
-QString cullMode(const Material& material) {
-    return material.doubleSided ? QStringLiteral("Material.NoCulling")
-                                : QStringLiteral("Material.BackFaceCulling");
+// The culling and depth writing the scene material asks for, as keys of Qt Quick 3D's material.
+QVariantMap faceProperties(const Material& material) {
+    return {
+        {QStringLiteral("cullMode"),
+         material.doubleSided ? QStringLiteral("NoCulling") : QStringLiteral("BackFaceCulling")},
+        {QStringLiteral("depthDrawMode"), material.writesToDepthBuffer
+                                              ? QStringLiteral("OpaqueOnlyDepthDraw")
+                                              : QStringLiteral("NeverDepthDraw")},
+    };
 }
-
-QString depthDrawMode(const Material& material) {
-    return material.writesToDepthBuffer ? QStringLiteral("Material.OpaqueOnlyDepthDraw")
-                                        : QStringLiteral("Material.NeverDepthDraw");
-}
-
-const QString repeatingTexture = QStringLiteral(
-    "Texture { tilingModeHorizontal: Texture.Repeat; tilingModeVertical: Texture.Repeat; "
-    "generateMipmaps: true; mipFilter: Texture.Linear }");
 
 // Carries the material's plain values; a value given by a map stays with the map.
 void pushMaterial(MaterialMirror& mirror) {
@@ -175,40 +172,26 @@ std::shared_ptr<MaterialMirror> MaterialMirrors::mirrorConeBeam(
     const double spread = cone.height > 0.0f ? std::max(cone.bottomRadius - cone.topRadius, 1e-4f) /
                                                    static_cast<double>(cone.height)
                                              : 1.0;
-    // Front faces only, whatever the material says: the shader integrates the whole chord
-    // behind each front fragment, so a back face would count the same light twice.
     mirror->object = factory_.create(
-        QStringLiteral("CustomMaterial { shadingMode: CustomMaterial.Unshaded; "
-                       "sourceBlend: CustomMaterial.One; destinationBlend: CustomMaterial.One; "
-                       "cullMode: Material.BackFaceCulling; "
-                       "depthDrawMode: Material.NeverDepthDraw; vertexShader: \"%1\"; "
-                       "fragmentShader: \"%2\"; "
-                       "property vector4d beamColor: Qt.vector4d(1, 1, 1, 1); "
-                       "property vector4d coneShape: Qt.vector4d(%3, %4, %5, %6) }")
-            .arg(shaderUrl(shaders::coneBeamVertex(), ".vert"),
-                 shaderUrl(shaders::coneBeamFragment(), ".frag"))
-            .arg(static_cast<double>(cone.topRadius))
-            .arg(static_cast<double>(cone.bottomRadius))
-            .arg(static_cast<double>(std::max(cone.height, 1e-4f)))
-            .arg(1.0 / (1.0 + spread * spread)),
-        holder_);
+        QStringLiteral("ConeBeamMaterial.qml"), holder_,
+        {{QStringLiteral("vertexShader"), shaderUrl(shaders::coneBeamVertex(), ".vert")},
+         {QStringLiteral("fragmentShader"), shaderUrl(shaders::coneBeamFragment(), ".frag")},
+         {QStringLiteral("coneShape"),
+          QVector4D(cone.topRadius, cone.bottomRadius, std::max(cone.height, 1e-4f),
+                    static_cast<float>(1.0 / (1.0 + spread * spread)))}});
     pushMaterial(*mirror);
     coneBeams_[key] = mirror;
     return mirror;
 }
 
 void MaterialMirrors::buildBeam(MaterialMirror& mirror) {
-    const Material& m = *mirror.source;
-    mirror.object = factory_.create(
-        QStringLiteral("CustomMaterial { shadingMode: CustomMaterial.Unshaded; "
-                       "sourceBlend: CustomMaterial.One; destinationBlend: CustomMaterial.One; "
-                       "cullMode: %1; depthDrawMode: %2; vertexShader: \"%3\"; "
-                       "fragmentShader: \"%4\"; "
-                       "property vector4d beamColor: Qt.vector4d(1, 1, 1, 1) }")
-            .arg(cullMode(m), depthDrawMode(m), shaderUrl(shaders::beamVertex(), ".vert"),
-                 shaderUrl(shaders::beamFragment(), ".frag")),
-        holder_);
+    QVariantMap properties = faceProperties(*mirror.source);
+    properties.insert(QStringLiteral("vertexShader"), shaderUrl(shaders::beamVertex(), ".vert"));
+    properties.insert(QStringLiteral("fragmentShader"),
+                      shaderUrl(shaders::beamFragment(), ".frag"));
+    mirror.object = factory_.create(QStringLiteral("BeamMaterial.qml"), holder_, properties);
 }
+
 void MaterialMirrors::buildSurfaceModifier(MaterialMirror& mirror) {
     const Material& m = *mirror.source;
     const shaders::SurfaceMaps maps{
@@ -218,47 +201,33 @@ void MaterialMirrors::buildSurfaceModifier(MaterialMirror& mirror) {
         std::holds_alternative<QImage>(m.metalness),
     };
     const std::string& modifier = m.shaderModifiers.at(ShaderModifierEntryPoint::surface);
-    QString body =
-        QStringLiteral(
-            "CustomMaterial { shadingMode: CustomMaterial.Shaded; cullMode: %1; "
-            "depthDrawMode: %2; vertexShader: \"%3\"; fragmentShader: \"%4\"; "
-            "property vector4d orvaneBaseColor: Qt.vector4d(1, 1, 1, 1); "
-            "property real orvaneRoughness: 0.5; property real orvaneMetalness: 0; "
-            "property real orvaneNormalStrength: 1; ")
-            .arg(cullMode(m), depthDrawMode(m), shaderUrl(shaders::surfaceVertex(), ".vert"),
-                 shaderUrl(shaders::surfaceFragment(modifier, maps), ".frag"));
-    const bool present[] = {maps.baseColor, maps.normal, maps.roughness, maps.metalness};
-    for (std::size_t i = 0; i < std::size(surfaceMapInputs); ++i) {
-        if (present[i])
-            body += QStringLiteral("property TextureInput %1: TextureInput { texture: %2 } ")
-                        .arg(QLatin1String(surfaceMapInputs[i]), repeatingTexture);
-    }
-    body += QLatin1Char('}');
-    mirror.object = factory_.create(body, holder_);
+    QVariantMap properties = faceProperties(m);
+    properties.insert(QStringLiteral("vertexShader"), shaderUrl(shaders::surfaceVertex(), ".vert"));
+    properties.insert(QStringLiteral("fragmentShader"),
+                      shaderUrl(shaders::surfaceFragment(modifier, maps), ".frag"));
+    properties.insert(QStringLiteral("orvaneNormalStrength"), m.normalIntensity);
+    mirror.object = factory_.create(QStringLiteral("SurfaceMaterial.qml"), holder_, properties);
     if (!mirror.object) return;
 
     const auto bind = [&](const char* name, const QImage& image) {
         auto* input = mirror.object->property(name).value<QObject*>();
-        auto* textureObject = input ? input->property("texture").value<QObject*>() : nullptr;
-        if (textureObject) upload(mirror, textureObject, image);
+        if (QQuick3DObject* map = input ? texture(mirror, image) : nullptr)
+            QQmlProperty::write(input, QStringLiteral("texture"),
+                                QVariant::fromValue<QObject*>(map));
     };
     if (const auto* image = std::get_if<QImage>(&m.baseColor)) bind(surfaceMapInputs[0], *image);
     if (const auto* image = std::get_if<QImage>(&m.normalMap)) bind(surfaceMapInputs[1], *image);
     if (const auto* image = std::get_if<QImage>(&m.roughness)) bind(surfaceMapInputs[2], *image);
     if (const auto* image = std::get_if<QImage>(&m.metalness)) bind(surfaceMapInputs[3], *image);
-    mirror.object->setProperty("orvaneNormalStrength", m.normalIntensity);
 }
 
 void MaterialMirrors::buildPrincipled(MaterialMirror& mirror) {
     const Material& m = *mirror.source;
-    mirror.object = factory_.create(
-        QStringLiteral("PrincipledMaterial { lighting: %1; cullMode: %2; depthDrawMode: %3; "
-                       "roughnessChannel: Material.R; metalnessChannel: Material.R }")
-            .arg(mirror.kind == MaterialKind::unlit
-                     ? QStringLiteral("PrincipledMaterial.NoLighting")
-                     : QStringLiteral("PrincipledMaterial.FragmentLighting"),
-                 cullMode(m), depthDrawMode(m)),
-        holder_);
+    QVariantMap properties = faceProperties(m);
+    properties.insert(QStringLiteral("lighting"), mirror.kind == MaterialKind::unlit
+                                                      ? QStringLiteral("NoLighting")
+                                                      : QStringLiteral("FragmentLighting"));
+    mirror.object = factory_.create(QStringLiteral("SceneMaterial.qml"), holder_, properties);
     if (!mirror.object) return;
     const auto bind = [&](const char* property, const QImage& image) {
         if (QQuick3DObject* map = texture(mirror, image))
@@ -279,9 +248,10 @@ void MaterialMirrors::buildPrincipled(MaterialMirror& mirror) {
         mirror.object->setProperty("metalness", 1.0);
     }
 }
+
 // A repeating, mipmapped texture holding `image`, kept alive by `mirror`.
 QQuick3DObject* MaterialMirrors::texture(MaterialMirror& mirror, const QImage& image) {
-    QuickObject textureObject = factory_.create(repeatingTexture, holder_);
+    QuickObject textureObject = factory_.create(QStringLiteral("RepeatingTexture.qml"), holder_);
     if (!textureObject) return nullptr;
     upload(mirror, textureObject.get(), image);
     QQuick3DObject* result = textureObject.get();
@@ -302,7 +272,7 @@ void MaterialMirrors::upload(MaterialMirror& mirror, QObject* textureObject, con
 }
 
 // A file URL for shader `text`, written once per distinct text into the mirror's own folder.
-QString MaterialMirrors::shaderUrl(const QString& text, const char* suffix) {
+QUrl MaterialMirrors::shaderUrl(const QString& text, const char* suffix) {
     const QByteArray bytes = text.toUtf8();
     const QString name =
         QString::fromLatin1(
@@ -314,7 +284,7 @@ QString MaterialMirrors::shaderUrl(const QString& text, const char* suffix) {
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
             qCWarning(lcRender) << "cannot write shader" << path;
     }
-    return QUrl::fromLocalFile(path).toString();
+    return QUrl::fromLocalFile(path);
 }
 
 }  // namespace orvane::platform

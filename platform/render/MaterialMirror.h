@@ -14,6 +14,7 @@
 
 class QColor;
 class QImage;
+class QUrl;
 
 namespace orvane::platform {
 
@@ -80,7 +81,7 @@ private:
     void buildPrincipled(MaterialMirror& mirror);
     QQuick3DObject* texture(MaterialMirror& mirror, const QImage& image);
     void upload(MaterialMirror& mirror, QObject* textureObject, const QImage& image);
-    QString shaderUrl(const QString& text, const char* suffix);
+    QUrl shaderUrl(const QString& text, const char* suffix);
 
     QuickObjectFactory& factory_;
     QQuick3DObject* holder_;

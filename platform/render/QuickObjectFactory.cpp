@@ -15,21 +15,28 @@ QuickObjectFactory::QuickObjectFactory(QQuickItem* view3D)
 
 QuickObjectFactory::~QuickObjectFactory() = default;
 
-QuickObject QuickObjectFactory::create(const QString& body, QQuick3DObject* parentItem) {
-    const QString source = QStringLiteral("import QtQuick\nimport QtQuick3D\n") + body;
-    auto& component = components_[source];
+QuickObject QuickObjectFactory::create(const QString& file, QQuick3DObject* parentItem,
+                                       const QVariantMap& properties) {
+    auto& component = components_[file];
     if (!component) {
-        component = std::make_unique<QQmlComponent>(engine_);
-        component->setData(source.toUtf8(), QUrl());
+        component = std::make_unique<QQmlComponent>(
+            engine_, QUrl(QStringLiteral("qrc:/qt/qml/Orvane/Render/") + file));
     }
     QQmlContext* context = view_ ? qmlContext(view_) : nullptr;
-    QObject* created = component->create(context ? context : engine_->rootContext());
+    QObject* created = component->beginCreate(context ? context : engine_->rootContext());
     auto* object = qobject_cast<QQuick3DObject*>(created);
     if (!object) {
-        qCWarning(lcRender) << "cannot create" << body << component->errors();
+        qCWarning(lcRender) << "cannot create" << file << component->errors();
+        if (created) component->completeCreate();
         delete created;
         return nullptr;
     }
+    for (auto property = properties.begin(); property != properties.end(); ++property) {
+        // QObject::setProperty turns an enumeration's key into its value.
+        if (!object->setProperty(property.key().toUtf8().constData(), property.value()))
+            qCWarning(lcRender) << "cannot set" << property.key() << "of" << file;
+    }
+    component->completeCreate();
     QQmlEngine::setObjectOwnership(object, QQmlEngine::CppOwnership);
     object->setParentItem(parentItem);
     return QuickObject(object);

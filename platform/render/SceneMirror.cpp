@@ -171,7 +171,7 @@ struct SceneMirror::Impl {
         mirror.geometrySource = mirror.source->geometry;
         if (!mirror.geometrySource) return;
         mirror.geometry = mirrorGeometry(mirror.geometrySource);
-        mirror.model = factory.create(QStringLiteral("Model {}"), mirror.object.get());
+        mirror.model = factory.create(QStringLiteral("SceneModel.qml"), mirror.object.get());
         if (!mirror.model) return;
         QQmlProperty::write(mirror.model.get(), QStringLiteral("geometry"),
                             QVariant::fromValue<QObject*>(mirror.geometry->object.get()));
@@ -203,19 +203,16 @@ struct SceneMirror::Impl {
         if (!mirror.lightSource) return;
         switch (mirror.lightSource->type) {
             case LightType::omni:
-                mirror.light = factory.create(QStringLiteral("PointLight {}"), mirror.object.get());
+                mirror.light =
+                    factory.create(QStringLiteral("ScenePointLight.qml"), mirror.object.get());
                 break;
             case LightType::directional:
-                // Half-dark shadows, as a lit stage in haze shows them.
-                mirror.light =
-                    factory.create(QStringLiteral("DirectionalLight { shadowFactor: 50; "
-                                                  "shadowMapQuality: Light.ShadowMapQualityHigh }"),
-                                   mirror.object.get());
+                mirror.light = factory.create(QStringLiteral("SceneDirectionalLight.qml"),
+                                              mirror.object.get());
                 break;
             case LightType::ambient:
-                // An ambient light is a light whose only contribution is its ambient colour.
-                mirror.light = factory.create(
-                    QStringLiteral("DirectionalLight { color: \"black\" }"), mirror.object.get());
+                mirror.light =
+                    factory.create(QStringLiteral("SceneAmbientLight.qml"), mirror.object.get());
                 break;
         }
         pushLight(mirror);
@@ -256,7 +253,7 @@ struct SceneMirror::Impl {
         mirror.cameraSource = mirror.source->camera;
         structureChanged = true;
         if (!mirror.cameraSource) return;
-        mirror.camera = factory.create(QStringLiteral("PerspectiveCamera {}"), mirror.object.get());
+        mirror.camera = factory.create(QStringLiteral("SceneCamera.qml"), mirror.object.get());
         pushCamera(mirror);
     }
 
@@ -277,7 +274,7 @@ struct SceneMirror::Impl {
                                            QQuick3DObject* parentItem) {
         auto mirror = std::make_unique<NodeMirror>();
         mirror->source = node;
-        mirror->object = factory.create(QStringLiteral("Node {}"), parentItem);
+        mirror->object = factory.create(QStringLiteral("SceneNode.qml"), parentItem);
         if (!mirror->object) return mirror;
         pushTransform(*mirror, true);
         attachModel(*mirror);
@@ -388,7 +385,7 @@ SceneMirror::SceneMirror(QQuickItem* view3D, const orvane::scene::Scene& scene)
         qCWarning(lcRender) << "the mirror needs a View3D created by a QML engine";
         return;
     }
-    impl_->resourceHolder = impl_->factory.create(QStringLiteral("Node {}"), sceneRoot);
+    impl_->resourceHolder = impl_->factory.create(QStringLiteral("SceneNode.qml"), sceneRoot);
     impl_->materials =
         std::make_unique<MaterialMirrors>(impl_->factory, impl_->resourceHolder.get());
     impl_->root = impl_->mirrorNode(scene.rootNode(), sceneRoot);
