@@ -5,7 +5,8 @@
 #include <string_view>
 
 // Shader text for the custom materials that stand in for scene materials Qt Quick 3D's built-in
-// materials cannot express. Uniform names match the properties SceneMirror declares.
+// materials cannot express. Uniform names match the properties BeamMaterial.qml,
+// ConeBeamMaterial.qml and SurfaceMaterial.qml declare.
 namespace orvane::platform::shaders {
 
 // A light beam in haze on a shape other than a cone, unshaded, drawn with one-one blending:

@@ -1,0 +1,290 @@
+#include "render/MaterialMirror.h"
+
+#include <QtQuick3D/qquick3dobject.h>
+#include <QtQuick3D/qquick3dtexturedata.h>
+#include <QColor>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QQmlProperty>
+#include <QUrl>
+#include <QVector4D>
+
+#include <algorithm>
+
+#include "render/MaterialShaders.h"
+
+namespace orvane::platform {
+namespace {
+
+using orvane::scene::BlendMode;
+using orvane::scene::Color;
+using orvane::scene::LightingModel;
+using orvane::scene::Material;
+using orvane::scene::ShaderModifierEntryPoint;
+
+// The texture inputs a translated surface modifier declares, one per baked map.
+constexpr const char* surfaceMapInputs[] = {"orvaneBaseColorMap", "orvaneNormalMap",
+                                            "orvaneRoughnessMap", "orvaneMetalnessMap"};
+
+QVector4D toVector(const Color& c) {
+    return {static_cast<float>(c.r), static_cast<float>(c.g), static_cast<float>(c.b),
+            static_cast<float>(c.a)};
+}
+
+QByteArray rgbaBytes(const QImage& image) {
+    const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
+    QByteArray bytes;
+    bytes.reserve(static_cast<qsizetype>(rgba.width()) * rgba.height() * 4);
+    for (int y = 0; y < rgba.height(); ++y)
+        bytes.append(reinterpret_cast<const char*>(rgba.constScanLine(y)), rgba.width() * 4);
+    return bytes;
+}
+
+// The culling and depth writing the scene material asks for, as keys of Qt Quick 3D's material.
+QVariantMap faceProperties(const Material& material) {
+    return {
+        {QStringLiteral("cullMode"),
+         material.doubleSided ? QStringLiteral("NoCulling") : QStringLiteral("BackFaceCulling")},
+        {QStringLiteral("depthDrawMode"), material.writesToDepthBuffer
+                                              ? QStringLiteral("OpaqueOnlyDepthDraw")
+                                              : QStringLiteral("NeverDepthDraw")},
+    };
+}
+
+// Carries the material's plain values; a value given by a map stays with the map.
+void pushMaterial(MaterialMirror& mirror) {
+    if (!mirror.object) return;
+    const Material& m = *mirror.source;
+    QObject* object = mirror.object.get();
+    const Color color = std::holds_alternative<Color>(m.baseColor) ? std::get<Color>(m.baseColor)
+                                                                   : Color{1.0, 1.0, 1.0, 1.0};
+    if (mirror.color != color) {
+        mirror.color = color;
+        switch (mirror.kind) {
+            case MaterialKind::beam:
+            case MaterialKind::coneBeam: object->setProperty("beamColor", toVector(color)); break;
+            case MaterialKind::surfaceModifier:
+                object->setProperty("orvaneBaseColor", toVector(color));
+                break;
+            case MaterialKind::principled:
+            case MaterialKind::unlit: object->setProperty("baseColor", toQColor(color)); break;
+        }
+    }
+    if (mirror.kind == MaterialKind::beam || mirror.kind == MaterialKind::coneBeam ||
+        mirror.kind == MaterialKind::unlit)
+        return;
+    const bool surface = mirror.kind == MaterialKind::surfaceModifier;
+    if (const auto* roughness = std::get_if<double>(&m.roughness);
+        roughness && mirror.roughness != *roughness) {
+        mirror.roughness = *roughness;
+        object->setProperty(surface ? "orvaneRoughness" : "roughness", *roughness);
+    }
+    if (const auto* metalness = std::get_if<double>(&m.metalness);
+        metalness && mirror.metalness != *metalness) {
+        mirror.metalness = *metalness;
+        object->setProperty(surface ? "orvaneMetalness" : "metalness", *metalness);
+    }
+}
+
+}  // namespace
+
+QColor toQColor(const Color& c) {
+    const auto unit = [](double value) { return static_cast<float>(std::clamp(value, 0.0, 1.0)); };
+    return QColor::fromRgbF(unit(c.r), unit(c.g), unit(c.b), unit(c.a));
+}
+
+MaterialKind kindOf(const Material& material) {
+    if (material.blendMode == BlendMode::add) return MaterialKind::beam;
+    if (material.lightingModel == LightingModel::constant) return MaterialKind::unlit;
+    if (material.shaderModifiers.contains(ShaderModifierEntryPoint::surface))
+        return MaterialKind::surfaceModifier;
+    return MaterialKind::principled;
+}
+
+MaterialMirror::~MaterialMirror() {
+    // Qt Quick 3D 6.4 crashes when a texture input's texture dies with the material that holds
+    // both; unhooking the textures first lets them go in any order.
+    if (!object || kind != MaterialKind::surfaceModifier) return;
+    for (const char* name : surfaceMapInputs) {
+        if (auto* input = object->property(name).value<QObject*>())
+            QQmlProperty::write(input, QStringLiteral("texture"),
+                                QVariant::fromValue<QObject*>(nullptr));
+    }
+}
+
+MaterialMirrors::MaterialMirrors(QuickObjectFactory& factory, QQuick3DObject* holder)
+    : factory_(factory), holder_(holder) {}
+
+MaterialMirrors::~MaterialMirrors() = default;
+
+std::shared_ptr<MaterialMirror> MaterialMirrors::mirror(const std::shared_ptr<Material>& material,
+                                                        const orvane::scene::Cone* cone) {
+    return cone && kindOf(*material) == MaterialKind::beam ? mirrorConeBeam(material, *cone)
+                                                           : mirrorMaterial(material);
+}
+
+void MaterialMirrors::pushAll() const {
+    for (const auto& [key, weak] : materials_) {
+        if (const auto live = weak.lock()) pushMaterial(*live);
+    }
+    for (const auto& [key, weak] : coneBeams_) {
+        if (const auto live = weak.lock()) pushMaterial(*live);
+    }
+}
+
+void MaterialMirrors::dropExpired() {
+    std::erase_if(materials_, [](const auto& entry) { return entry.second.expired(); });
+    std::erase_if(coneBeams_, [](const auto& entry) { return entry.second.expired(); });
+}
+
+std::shared_ptr<MaterialMirror> MaterialMirrors::mirrorMaterial(
+    const std::shared_ptr<Material>& material) {
+    if (const auto found = materials_.find(material.get()); found != materials_.end()) {
+        if (auto live = found->second.lock()) return live;
+    }
+    auto mirror = std::make_shared<MaterialMirror>();
+    mirror->source = material;
+    mirror->kind = kindOf(*material);
+    switch (mirror->kind) {
+        case MaterialKind::beam:
+        case MaterialKind::coneBeam: buildBeam(*mirror); break;
+        case MaterialKind::surfaceModifier: buildSurfaceModifier(*mirror); break;
+        case MaterialKind::principled:
+        case MaterialKind::unlit: buildPrincipled(*mirror); break;
+    }
+    pushMaterial(*mirror);
+    materials_[material.get()] = mirror;
+    return mirror;
+}
+
+std::shared_ptr<MaterialMirror> MaterialMirrors::mirrorConeBeam(
+    const std::shared_ptr<Material>& material, const orvane::scene::Cone& cone) {
+    const auto key =
+        std::make_tuple(material.get(), cone.topRadius, cone.bottomRadius, cone.height);
+    if (const auto found = coneBeams_.find(key); found != coneBeams_.end()) {
+        if (auto live = found->second.lock()) return live;
+    }
+    auto mirror = std::make_shared<MaterialMirror>();
+    mirror->source = material;
+    mirror->kind = MaterialKind::coneBeam;
+    const double spread = cone.height > 0.0f ? std::max(cone.bottomRadius - cone.topRadius, 1e-4f) /
+                                                   static_cast<double>(cone.height)
+                                             : 1.0;
+    mirror->object = factory_.create(
+        QStringLiteral("ConeBeamMaterial.qml"), holder_,
+        {{QStringLiteral("vertexShader"), shaderUrl(shaders::coneBeamVertex(), ".vert")},
+         {QStringLiteral("fragmentShader"), shaderUrl(shaders::coneBeamFragment(), ".frag")},
+         {QStringLiteral("coneShape"),
+          QVector4D(cone.topRadius, cone.bottomRadius, std::max(cone.height, 1e-4f),
+                    static_cast<float>(1.0 / (1.0 + spread * spread)))}});
+    pushMaterial(*mirror);
+    coneBeams_[key] = mirror;
+    return mirror;
+}
+
+void MaterialMirrors::buildBeam(MaterialMirror& mirror) {
+    QVariantMap properties = faceProperties(*mirror.source);
+    properties.insert(QStringLiteral("vertexShader"), shaderUrl(shaders::beamVertex(), ".vert"));
+    properties.insert(QStringLiteral("fragmentShader"),
+                      shaderUrl(shaders::beamFragment(), ".frag"));
+    mirror.object = factory_.create(QStringLiteral("BeamMaterial.qml"), holder_, properties);
+}
+
+void MaterialMirrors::buildSurfaceModifier(MaterialMirror& mirror) {
+    const Material& m = *mirror.source;
+    const shaders::SurfaceMaps maps{
+        std::holds_alternative<QImage>(m.baseColor),
+        std::holds_alternative<QImage>(m.normalMap),
+        std::holds_alternative<QImage>(m.roughness),
+        std::holds_alternative<QImage>(m.metalness),
+    };
+    const std::string& modifier = m.shaderModifiers.at(ShaderModifierEntryPoint::surface);
+    QVariantMap properties = faceProperties(m);
+    properties.insert(QStringLiteral("vertexShader"), shaderUrl(shaders::surfaceVertex(), ".vert"));
+    properties.insert(QStringLiteral("fragmentShader"),
+                      shaderUrl(shaders::surfaceFragment(modifier, maps), ".frag"));
+    properties.insert(QStringLiteral("orvaneNormalStrength"), m.normalIntensity);
+    mirror.object = factory_.create(QStringLiteral("SurfaceMaterial.qml"), holder_, properties);
+    if (!mirror.object) return;
+
+    const auto bind = [&](const char* name, const QImage& image) {
+        auto* input = mirror.object->property(name).value<QObject*>();
+        if (QQuick3DObject* map = input ? texture(mirror, image) : nullptr)
+            QQmlProperty::write(input, QStringLiteral("texture"),
+                                QVariant::fromValue<QObject*>(map));
+    };
+    if (const auto* image = std::get_if<QImage>(&m.baseColor)) bind(surfaceMapInputs[0], *image);
+    if (const auto* image = std::get_if<QImage>(&m.normalMap)) bind(surfaceMapInputs[1], *image);
+    if (const auto* image = std::get_if<QImage>(&m.roughness)) bind(surfaceMapInputs[2], *image);
+    if (const auto* image = std::get_if<QImage>(&m.metalness)) bind(surfaceMapInputs[3], *image);
+}
+
+void MaterialMirrors::buildPrincipled(MaterialMirror& mirror) {
+    const Material& m = *mirror.source;
+    QVariantMap properties = faceProperties(m);
+    properties.insert(QStringLiteral("lighting"), mirror.kind == MaterialKind::unlit
+                                                      ? QStringLiteral("NoLighting")
+                                                      : QStringLiteral("FragmentLighting"));
+    mirror.object = factory_.create(QStringLiteral("SceneMaterial.qml"), holder_, properties);
+    if (!mirror.object) return;
+    const auto bind = [&](const char* property, const QImage& image) {
+        if (QQuick3DObject* map = texture(mirror, image))
+            QQmlProperty::write(mirror.object.get(), QLatin1String(property),
+                                QVariant::fromValue<QObject*>(map));
+    };
+    if (const auto* image = std::get_if<QImage>(&m.baseColor)) bind("baseColorMap", *image);
+    if (const auto* image = std::get_if<QImage>(&m.normalMap)) {
+        bind("normalMap", *image);
+        mirror.object->setProperty("normalStrength", m.normalIntensity);
+    }
+    if (const auto* image = std::get_if<QImage>(&m.roughness)) {
+        bind("roughnessMap", *image);
+        mirror.object->setProperty("roughness", 1.0);
+    }
+    if (const auto* image = std::get_if<QImage>(&m.metalness)) {
+        bind("metalnessMap", *image);
+        mirror.object->setProperty("metalness", 1.0);
+    }
+}
+
+// A repeating, mipmapped texture holding `image`, kept alive by `mirror`.
+QQuick3DObject* MaterialMirrors::texture(MaterialMirror& mirror, const QImage& image) {
+    QuickObject textureObject = factory_.create(QStringLiteral("RepeatingTexture.qml"), holder_);
+    if (!textureObject) return nullptr;
+    upload(mirror, textureObject.get(), image);
+    QQuick3DObject* result = textureObject.get();
+    mirror.textures.push_back(std::move(textureObject));
+    return result;
+}
+
+// Uploads `image` as the pixels of `textureObject` (a Texture), kept alive by `mirror`.
+void MaterialMirrors::upload(MaterialMirror& mirror, QObject* textureObject, const QImage& image) {
+    auto data = std::make_unique<QQuick3DTextureData>();
+    data->setParentItem(holder_);
+    data->setSize(image.size());
+    data->setFormat(QQuick3DTextureData::RGBA8);
+    data->setTextureData(rgbaBytes(image));
+    QQmlProperty::write(textureObject, QStringLiteral("textureData"),
+                        QVariant::fromValue<QObject*>(data.get()));
+    mirror.textureData.push_back(std::move(data));
+}
+
+// A file URL for shader `text`, written once per distinct text into the mirror's own folder.
+QUrl MaterialMirrors::shaderUrl(const QString& text, const char* suffix) {
+    const QByteArray bytes = text.toUtf8();
+    const QString name =
+        QString::fromLatin1(
+            QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().left(24)) +
+        QLatin1String(suffix);
+    const QString path = QDir(shaderDir_.path()).filePath(name);
+    if (!QFile::exists(path)) {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            qCWarning(lcRender) << "cannot write shader" << path;
+    }
+    return QUrl::fromLocalFile(path);
+}
+
+}  // namespace orvane::platform

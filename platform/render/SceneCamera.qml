@@ -1,0 +1,4 @@
+import QtQuick3D
+
+// A scene camera; the mirror sets its lens.
+PerspectiveCamera {}

@@ -1,0 +1,4 @@
+import QtQuick3D
+
+// A scene node; the mirror moves and turns it.
+Node {}
