@@ -10,6 +10,9 @@
 
 namespace {
 
+// Holds the application past main (see there); a plain pointer, so that nothing destroys it.
+QCoreApplication* volatile heldUntilExit = nullptr;
+
 enum class Kind { none, core, gui, display };
 constexpr Kind kind = Kind::ORVANE_TEST_APPLICATION;
 
@@ -30,6 +33,11 @@ std::unique_ptr<QCoreApplication> makeApplication(int& argc, char** argv) {
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    const auto app = makeApplication(argc, argv);
-    return RUN_ALL_TESTS();
+    auto app = makeApplication(argc, argv);
+    const int result = RUN_ALL_TESTS();
+    // An application that made OpenGL contexts current lives until the process ends: destroying
+    // it orphans Qt's per-thread record of the current context, which points into the GL driver,
+    // and the leak checker of the sanitized runs reports that as a leak of ours.
+    if (kind == Kind::display) heldUntilExit = app.release();
+    return result;
 }
