@@ -232,16 +232,23 @@ bool JsonPullReader::nextElement() {
     return true;
 }
 
-// Past the opening quote. A string without escapes, the usual case, is left in the document and
-// `view` points at it; one with escapes is decoded into `buffer` and `view` points there.
-bool JsonPullReader::readStringInto(std::string& buffer, std::string_view& view) {
-    const char* const start = at_;
+// Steps over the bytes a string holds as they are (no quote, backslash or control character) and
+// says whether any of them was outside ASCII, which then needs a UTF-8 check.
+[[gnu::always_inline]] inline bool JsonPullReader::skipPlainStringBytes() {
     std::uint8_t nonAscii = 0;
     std::uint8_t byteClass = 2;
     while (at_ < end_ && (byteClass = stringByteClass[static_cast<unsigned char>(*at_)]) < 2) {
         nonAscii |= byteClass;
         ++at_;
     }
+    return nonAscii != 0;
+}
+
+// Past the opening quote. A string without escapes, the usual case, is left in the document and
+// `view` points at it; one with escapes is decoded into `buffer` and `view` points there.
+bool JsonPullReader::readStringInto(std::string& buffer, std::string_view& view) {
+    const char* const start = at_;
+    const bool nonAscii = skipPlainStringBytes();
     if (at_ < end_ && *at_ == '"') {
         view = std::string_view(start, static_cast<std::size_t>(at_ - start));
         ++at_;
@@ -259,12 +266,7 @@ bool JsonPullReader::readEscapedRest(const char* start, std::string& out) {
     while (true) {
         // Copy the longest run without quotes, escapes or control characters in one go.
         const char* const runStart = at_;
-        std::uint8_t nonAscii = 0;
-        std::uint8_t byteClass = 2;
-        while (at_ < end_ && (byteClass = stringByteClass[static_cast<unsigned char>(*at_)]) < 2) {
-            nonAscii |= byteClass;
-            ++at_;
-        }
+        const bool nonAscii = skipPlainStringBytes();
         const std::string_view run(runStart, static_cast<std::size_t>(at_ - runStart));
         if (nonAscii && !isValidUtf8(run)) return fail();
         out.append(run);

@@ -72,6 +72,7 @@ private:
     bool fail();
     void skipWhitespace();
     bool consume(char c);
+    bool skipPlainStringBytes();
     bool readStringInto(std::string& out, std::string_view& view);
     bool readEscapedRest(const char* start, std::string& out);
     bool scanNumber(std::string_view& token, bool& integral);
