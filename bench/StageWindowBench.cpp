@@ -319,10 +319,13 @@ int measureInput(QQuickWindow* window) {
         spinFor(300);
     }
 
-    std::printf("key_to_frame_ms=%.1f frames_between=%.1f sheet_ms=%.1f sheet_built_ms=%.1f\n",
-                percentile(keyMs, 0.5),
-                percentile(std::vector<double>(framesBetween.begin(), framesBetween.end()), 0.5),
-                percentile(sheetMs, 0.5), percentile(builtMs, 0.5));
+    // The first opening also loads the types the sheet's content is made of.
+    std::printf(
+        "key_to_frame_ms=%.1f frames_between=%.1f sheet_ms=%.1f sheet_built_ms=%.1f "
+        "sheet_first_ms=%.1f\n",
+        percentile(keyMs, 0.5),
+        percentile(std::vector<double>(framesBetween.begin(), framesBetween.end()), 0.5),
+        percentile(sheetMs, 0.5), percentile(builtMs, 0.5), sheetMs.front());
     return 0;
 }
 

@@ -72,8 +72,9 @@ printf '\nminimised window over %d s: %d frames, %.3f cores\n' "$seconds" \
 input=$("$bench" --input)
 printf 'key to the frame showing it: %.1f ms (frames already under way: %s)\n' \
     "$(field key_to_frame_ms <<<"$input")" "$(field frames_between <<<"$input")"
-printf 'sheet button click to the sheet drawn with its content: %.1f ms (click handled, content built: %.1f ms)\n' \
-    "$(field sheet_ms <<<"$input")" "$(field sheet_built_ms <<<"$input")"
+printf 'sheet button click to the sheet drawn with its content: %.1f ms (click handled, content built: %.1f ms; first opening: %.1f ms)\n' \
+    "$(field sheet_ms <<<"$input")" "$(field sheet_built_ms <<<"$input")" \
+    "$(field sheet_first_ms <<<"$input")"
 
 # The accessibility round trip runs in a private session bus, with the accessibility bus behind it
 # (packages dbus and python3-pyatspi).
