@@ -319,7 +319,8 @@ int measureInput(QQuickWindow* window) {
         spinFor(300);
     }
 
-    // The first opening also loads the types the sheet's content is made of.
+    // The first opening also pays for what a sheet first needs: its objects created for the first
+    // time, the fonts and glyphs of its text, the renderer's pipelines for what it draws.
     std::printf(
         "key_to_frame_ms=%.1f frames_between=%.1f sheet_ms=%.1f sheet_built_ms=%.1f "
         "sheet_first_ms=%.1f\n",
