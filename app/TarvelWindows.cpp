@@ -6,13 +6,17 @@
 #include <algorithm>
 #include <memory>
 
+#include "render/BakedShaderCache.h"
+
 Q_LOGGING_CATEGORY(lcWindows, "tarvel.app")
 
 TarvelWindows::TarvelWindows(QQmlEngine& engine, QObject* parent)
     : QObject(parent), engine_(engine) {}
 
 TarvelWindows* TarvelWindows::create(QQmlEngine* engine, QJSEngine*) {
-    // QML asks once per engine and the engine owns the group.
+    // QML asks once per engine and the engine owns the group. The stage's material shaders are
+    // baked on the first start and read back on the next ones, before any window draws.
+    orvane::platform::enableBakedShaderCache(orvane::platform::defaultBakedShaderCacheFolder());
     return new TarvelWindows(*engine);
 }
 

@@ -294,11 +294,13 @@ int measureInput(QQuickWindow* window) {
     auto* sheet = pill ? pill->property("shareSheet").value<QObject*>() : nullptr;
     if (!sheet) return fail("no share sheet");
     std::vector<double> sheetMs;
+    std::vector<double> builtMs;  // the click handled: the sheet opened and its content built
     for (int round = 0; round < 3; ++round) {
         const auto clicked = Clock::now();
         const QPointF centre =
             shareButton->mapToScene(QPointF(shareButton->width() / 2, shareButton->height() / 2));
         QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+        builtMs.push_back(msBetween(clicked, Clock::now()));
         int swappedAtContent = -1;
         if (!spinUntil(
                 [&] {
@@ -317,9 +319,14 @@ int measureInput(QQuickWindow* window) {
         spinFor(300);
     }
 
-    std::printf("key_to_frame_ms=%.1f frames_between=%.1f sheet_ms=%.1f\n", percentile(keyMs, 0.5),
-                percentile(std::vector<double>(framesBetween.begin(), framesBetween.end()), 0.5),
-                percentile(sheetMs, 0.5));
+    // The first opening also pays for what a sheet first needs: its objects created for the first
+    // time, the fonts and glyphs of its text, the renderer's pipelines for what it draws.
+    std::printf(
+        "key_to_frame_ms=%.1f frames_between=%.1f sheet_ms=%.1f sheet_built_ms=%.1f "
+        "sheet_first_ms=%.1f\n",
+        percentile(keyMs, 0.5),
+        percentile(std::vector<double>(framesBetween.begin(), framesBetween.end()), 0.5),
+        percentile(sheetMs, 0.5), percentile(builtMs, 0.5), sheetMs.front());
     return 0;
 }
 

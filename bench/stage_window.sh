@@ -19,11 +19,26 @@ source "$here/lib/timing.sh"
 # The value of KEY in key=value lines on stdin, as a median over the lines.
 field() { tr ' ' '\n' | awk -F= -v k="$1" '$1 == k {print $2}' | median; }
 
-startup_app=$(for _ in $(seq "$runs"); do "$bench" --startup "$(date +%s%N)"; done | median)
-startup_bare=$(for _ in $(seq "$runs"); do "$bench" --startup-bare "$(date +%s%N)"; done | median)
+# Starts as a user sees them after the first: the caches in the user's cache folder (Qt Quick
+# 3D's baked shaders, Qt's program binaries, Mesa's shader cache) filled by one untimed start of
+# each, then subject and peer alternating. The first start of all, with an empty cache folder,
+# is printed beside them.
+"$bench" --startup "$(date +%s%N)" >/dev/null
+"$bench" --startup-bare "$(date +%s%N)" >/dev/null
+app_starts="" bare_starts=""
+for _ in $(seq "$runs"); do
+    app_starts+=$("$bench" --startup "$(date +%s%N)")$'\n'
+    bare_starts+=$("$bench" --startup-bare "$(date +%s%N)")$'\n'
+done
+startup_app=$(median <<<"$app_starts")
+startup_bare=$(median <<<"$bare_starts")
+empty_cache=$(mktemp -d)
+startup_first=$(XDG_CACHE_HOME="$empty_cache" "$bench" --startup "$(date +%s%N)")
+rm -rf "$empty_cache"
 printf 'start to first frame (median of %d)\n' "$runs"
 printf '  %-34s %8.1f ms\n' "Tarvel 3D window" "$startup_app" "bare View3D window" "$startup_bare"
 awk -v a="$startup_app" -v b="$startup_bare" 'BEGIN { printf "  %-34s %8.2f\n", "ratio", a / b }'
+printf '  %-34s %8.1f ms\n' "Tarvel 3D, first start (no caches)" "$startup_first"
 
 for size in 1180x760 960x680; do
     stage="" plain="" nobeams=""
@@ -57,8 +72,9 @@ printf '\nminimised window over %d s: %d frames, %.3f cores\n' "$seconds" \
 input=$("$bench" --input)
 printf 'key to the frame showing it: %.1f ms (frames already under way: %s)\n' \
     "$(field key_to_frame_ms <<<"$input")" "$(field frames_between <<<"$input")"
-printf 'sheet button click to the sheet drawn with its content: %.1f ms\n' \
-    "$(field sheet_ms <<<"$input")"
+printf 'sheet button click to the sheet drawn with its content: %.1f ms (click handled, content built: %.1f ms; first opening: %.1f ms)\n' \
+    "$(field sheet_ms <<<"$input")" "$(field sheet_built_ms <<<"$input")" \
+    "$(field sheet_first_ms <<<"$input")"
 
 # The accessibility round trip runs in a private session bus, with the accessibility bus behind it
 # (packages dbus and python3-pyatspi).

@@ -12,6 +12,7 @@ extern "C" {
 
 #include <memory>
 #include <string>
+#include <type_traits>
 
 namespace orvane::detail {
 namespace {
@@ -202,11 +203,17 @@ private:
 };
 
 }  // namespace
-
-ReelVideoWriterOpening openFfmpegReelVideoWriter(const ReelVideoSettings& settings) {
-    auto writer = std::make_unique<FfmpegReelVideoWriter>();
-    if (auto error = writer->open(settings)) return *error;
-    return std::unique_ptr<ReelVideoWriter>(std::move(writer));
-}
-
 }  // namespace orvane::detail
+
+extern "C" __attribute__((visibility("default"))) void orvaneOpenFfmpegReelVideoWriter(
+    const orvane::detail::ReelVideoSettings& settings,
+    orvane::detail::ReelVideoWriterOpening& result) {
+    static_assert(std::is_same_v<decltype(&orvaneOpenFfmpegReelVideoWriter),
+                                 orvane::detail::FfmpegReelVideoWriterEntry>);
+    auto writer = std::make_unique<orvane::detail::FfmpegReelVideoWriter>();
+    if (auto error = writer->open(settings)) {
+        result = *error;
+        return;
+    }
+    result = std::unique_ptr<orvane::detail::ReelVideoWriter>(std::move(writer));
+}

@@ -12,6 +12,16 @@ namespace orvane::detail {
 // Opening fails with writerCreationFailed when the file cannot be created or its header written,
 // or when the encoder refuses the settings; with pixelBufferPoolMissing when the frame pool or the
 // conversion cannot be set up.
+//
+// The writer lives in a module of its own (FfmpegReelVideoWriter.cpp) with FFmpeg and the
+// hundred libraries FFmpeg brings, loaded on the first opening rather than as the application
+// starts; a module that cannot be loaded fails the opening with writerCreationFailed.
 [[nodiscard]] ReelVideoWriterOpening openFfmpegReelVideoWriter(const ReelVideoSettings& settings);
+
+// The module's entry point, looked up by this name: sets `result` as openFfmpegReelVideoWriter
+// describes.
+inline constexpr const char* ffmpegReelVideoWriterEntryPoint = "orvaneOpenFfmpegReelVideoWriter";
+using FfmpegReelVideoWriterEntry = void (*)(const ReelVideoSettings& settings,
+                                            ReelVideoWriterOpening& result);
 
 }  // namespace orvane::detail

@@ -50,6 +50,15 @@ Popup {
 
     Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.45) }
 
+    // A short fade instead of the style's dialog grow-and-fade (220 ms): the sheet is at rest, and
+    // counts as opened, two frames after the click even where the stage renders in software.
+    enter: Transition {
+        NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 100 }
+    }
+    exit: Transition {
+        NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 100 }
+    }
+
     background: Rectangle {
         color: OrvaneTheme.sheetBackground
         radius: 14

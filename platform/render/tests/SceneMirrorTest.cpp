@@ -7,6 +7,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTemporaryDir>
 
 #include <cmath>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include "TestApplication.h"
 #include "models/GltfModelLoader.h"
 #include "realism/OrvaneSceneKitRealism.h"
+#include "render/BakedShaderCache.h"
 #include "render/SceneMirror.h"
 #include "scene/Scene.h"
 
@@ -249,6 +251,43 @@ TEST_F(SceneMirrorTest, PushCarriesChangedValuesAndChildLists) {
     // Nothing changed: pushing again leaves the picture as it is.
     const QImage again = render("mirror-again");
     EXPECT_EQ(again, after);
+}
+
+// Qt Quick 3D's bakes of the scene's material shaders go through the baked-shader cache: a new
+// window draws the same picture from the entries a first one wrote, and from damaged entries,
+// which it bakes and writes anew.
+TEST_F(SceneMirrorTest, DrawsTheSameFromTheBakedShaderCacheWhateverItHolds) {
+    QTemporaryDir cache;
+    ASSERT_TRUE(cache.isValid());
+    orvane::platform::enableBakedShaderCache(cache.path());
+    const auto entries = [&] { return QDir(cache.path()).entryInfoList(QDir::Files); };
+    const auto freshWindow = [&] {
+        TearDown();
+        scene_ = Scene{};
+        SetUp();
+        mirrorSmallScene();
+    };
+
+    mirrorSmallScene();
+    const QImage baked = render("cache-baked");
+    const auto written = entries();
+    ASSERT_FALSE(written.empty()) << "the window's shader bakes reached the cache";
+
+    freshWindow();
+    EXPECT_EQ(render("cache-read"), baked);
+    EXPECT_EQ(entries().size(), written.size()) << "every bake was answered by its entry";
+
+    for (const QFileInfo& info : written) {
+        QFile file(info.filePath());
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        const QByteArray bytes = file.readAll();
+        file.resize(bytes.size() / 2);
+    }
+    freshWindow();
+    EXPECT_EQ(render("cache-damaged"), baked);
+    for (const QFileInfo& info : written)
+        EXPECT_EQ(QFileInfo(info.filePath()).size(), info.size()) << "written anew";
+    orvane::platform::enableBakedShaderCache(QString());
 }
 
 // Under scripts/with-xvfb Mesa draws on the CPU: once the render thread has said so, the view
