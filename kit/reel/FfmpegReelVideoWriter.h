@@ -15,7 +15,8 @@ namespace orvane::detail {
 //
 // The writer lives in a module of its own (FfmpegReelVideoWriter.cpp) with FFmpeg and the
 // hundred libraries FFmpeg brings, loaded on the first opening rather than as the application
-// starts; a module that cannot be loaded fails the opening with writerCreationFailed.
+// starts: installed, from the library folder beside the executable's folder, else from the build
+// tree. A module that cannot be loaded fails the opening with writerCreationFailed.
 [[nodiscard]] ReelVideoWriterOpening openFfmpegReelVideoWriter(const ReelVideoSettings& settings);
 
 // The module's entry point, looked up by this name: sets `result` as openFfmpegReelVideoWriter
