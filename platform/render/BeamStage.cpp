@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace orvane::platform {
 namespace {
@@ -46,6 +47,54 @@ void BeamStage::addCatcher(const QMatrix4x4& world, const orvane::scene::Box& bo
     bool invertible = false;
     const QMatrix4x4 toCube = toWorld.inverted(&invertible);
     if (invertible) catchers.push_back(toCube);
+}
+
+QVector4D BeamStage::cutPlane(std::size_t beam) const {
+    const QVector4D none(0.0f, 0.0f, 0.0f, 1.0f);
+    if (beam >= beams.size()) return none;
+    const QVector3D apex = beams[beam].column(0).toVector3D();
+    const QVector3D axis = beams[beam].column(1).toVector3D();
+    float nearest = std::numeric_limits<float>::infinity();
+    QVector4D plane = none;
+    for (const QMatrix4x4& toCube : catchers) {
+        // The slab test of the axis against the cube, remembering which face it enters by.
+        const QVector3D origin = toCube.map(apex);
+        const QVector3D direction = toCube.mapVector(axis);
+        float enter = -std::numeric_limits<float>::infinity();
+        float leave = std::numeric_limits<float>::infinity();
+        int face = -1;
+        float side = 0.0f;
+        for (int k = 0; k < 3; ++k) {
+            if (std::abs(direction[k]) < 1e-7f) {
+                if (std::abs(origin[k]) > 1.0f) enter = leave + 1.0f;  // parallel and outside
+                continue;
+            }
+            const float t0 = (-1.0f - origin[k]) / direction[k];
+            const float t1 = (1.0f - origin[k]) / direction[k];
+            if (std::min(t0, t1) > enter) {
+                enter = std::min(t0, t1);
+                face = k;
+                side = t0 < t1 ? -1.0f : 1.0f;
+            }
+            leave = std::min(leave, std::max(t0, t1));
+        }
+        // A beam whose apex is inside a catcher is caught by nothing in particular.
+        if (face < 0 || !(enter > 0.0f) || enter > leave || enter >= nearest) continue;
+        nearest = enter;
+        // The face side * x_k = 1 in cube space is the plane (side e_k, -1) there; planes map
+        // to world space by the transpose of the point map.
+        QVector4D cubePlane;
+        cubePlane[face] = side;
+        cubePlane[3] = -1.0f;
+        QVector4D world = toCube.transposed().map(cubePlane);
+        const float length = world.toVector3D().length();
+        if (!(length > 0.0f)) continue;
+        world /= length;
+        // Outward from the box is toward the apex; the cube plane as written is positive
+        // outside the face already.
+        plane = world;
+    }
+    return plane;
 }
 
 }  // namespace orvane::platform

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QMatrix4x4>
+#include <QVector4D>
+
+#include <cstddef>
 
 #include <vector>
 
@@ -34,6 +37,12 @@ struct BeamStage {
     // Adds `box` (centred on its node's origin) placed by `world` as a catcher. A box without
     // volume catches nothing and is left out.
     void addCatcher(const QMatrix4x4& world, const orvane::scene::Box& box);
+
+    // Where beam `beam` (an index into `beams`) stops: the plane of the first catcher face its
+    // axis meets, as (unit normal, offset) with the apex on the positive side, so a point p is
+    // in the beam's light where dot(normal, p) + offset >= 0. (0, 0, 0, 1), which cuts nothing,
+    // when the axis meets no catcher or the beam is not in `beams`.
+    [[nodiscard]] QVector4D cutPlane(std::size_t beam) const;
 
     friend bool operator==(const BeamStage&, const BeamStage&) = default;
 };

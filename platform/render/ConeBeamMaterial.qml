@@ -6,9 +6,11 @@ import QtQuick3D
 // whatever the scene material says: the shader integrates the whole chord behind each front
 // fragment, so a back face would count the same light twice. `orvaneCatcher0`... are the boxes
 // the beam ends on (world space to each box's cube, as BeamStage packs them); the shader reads
-// only the slots the stage fills.
+// only the slots the stage fills. `beamCut` is the plane the beam stops at (normal, offset; lit
+// where dot(normal, p) + offset >= 0); the default cuts nothing.
 BeamMaterial {
     property vector4d coneShape
+    property vector4d beamCut: Qt.vector4d(0, 0, 0, 1)
     property matrix4x4 orvaneCatcher0
     property matrix4x4 orvaneCatcher1
     property matrix4x4 orvaneCatcher2

@@ -169,6 +169,12 @@ void MaterialMirrors::pushStage(const BeamStage& stage) const {
     }
 }
 
+void MaterialMirrors::pushCut(MaterialMirror& mirror, const QVector4D& plane) {
+    if (!mirror.object || mirror.kind != MaterialKind::coneBeam || mirror.cutPlane == plane) return;
+    mirror.cutPlane = plane;
+    mirror.object->setProperty("beamCut", plane);
+}
+
 void MaterialMirrors::pushAll() const {
     for (const auto& [key, weak] : materials_) {
         if (const auto live = weak.lock()) pushMaterial(*live);

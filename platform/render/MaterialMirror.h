@@ -58,6 +58,7 @@ struct MaterialMirror {
     std::optional<double> metalness;
     // The beam stage's slots last pushed: beams on a catcher, catchers on a cone beam.
     std::vector<std::optional<QMatrix4x4>> stageSlots;
+    std::optional<QVector4D> cutPlane;  // a cone beam's, last pushed
 };
 
 // The mirrored materials of one scene, shared by every model that draws with the same scene
@@ -89,6 +90,8 @@ public:
     // Pushes the stage's beams to every live catcher and its catchers to every live cone beam,
     // the slots that changed only. Beams and catchers beyond the shaders' counts are left out.
     void pushStage(const BeamStage& stage) const;
+    // Pushes `plane` as where the cone beam `mirror` stops, when it changed.
+    static void pushCut(MaterialMirror& mirror, const QVector4D& plane);
 
     // Forgets the mirrors no model holds any more.
     void dropExpired();

@@ -182,7 +182,15 @@ void MAIN()
 )");
     if (catchers > 0)
         text += QStringLiteral("    chord = orvaneClipped(beamPosition, v, chord);\n");
+    // Past the plane where the beam lands, the surface has taken its light: nothing scatters.
     text += QStringLiteral(R"(
+    float cutFrom = dot(beamCut.xyz, beamPosition) + beamCut.w;
+    float cutAlong = dot(beamCut.xyz, v);
+    if (cutFrom < 0.0)
+        chord = 0.0;
+    else if (cutAlong < 0.0)
+        chord = min(chord, -cutFrom / cutAlong);
+
     float b = dot(v, fromApex);
     float h = sqrt(max(dot(fromApex, fromApex) + falloff * falloff - b * b, 1.0e-6));
     float light = (atan((chord + b) / h) - atan(b / h)) / h;

@@ -23,7 +23,8 @@ namespace orvane::platform::shaders {
 // beam has real thickness, soft silhouettes and a far end that fades out instead of a rim.
 // `beamColor` rgb is the light's colour, its alpha the haze's density. The chord also ends where
 // the ray enters one of the first `catchers` boxes `orvaneCatcher0`... (mat4s taking world space
-// to each box's cube [-1, 1]^3, see BeamStage.h), so a beam stops on what it is aimed at.
+// to each box's cube [-1, 1]^3, see BeamStage.h), so a beam stops on what it is aimed at, and
+// nothing scatters on the far side of the plane `beamCut` (normal, offset) where the beam lands.
 [[nodiscard]] QString coneBeamVertex();
 [[nodiscard]] QString coneBeamFragment(int catchers);
 

@@ -400,7 +400,8 @@ struct SceneMirror::Impl {
     }
 
     // The beams and catchers as they stand, in world space, walking the mirrored nodes.
-    void gatherStage(const NodeMirror& mirror, const QMatrix4x4& parent, BeamStage& stage) const {
+    void gatherStage(const NodeMirror& mirror, const QMatrix4x4& parent, BeamStage& stage,
+                     std::vector<MaterialMirror*>& beamMaterials) const {
         if (!mirror.object) return;
         QMatrix4x4 world = parent;
         world.translate(mirror.position.x, mirror.position.y, mirror.position.z);
@@ -412,20 +413,30 @@ struct SceneMirror::Impl {
             const auto* cone = std::get_if<orvane::scene::Cone>(&shape);
             const auto* box = std::get_if<orvane::scene::Box>(&shape);
             const auto* color = std::get_if<Color>(&material.source->baseColor);
-            if (material.kind == MaterialKind::coneBeam && cone)
+            if (material.kind == MaterialKind::coneBeam && cone) {
                 stage.addBeam(world, *cone, color ? *color : Color{1.0, 1.0, 1.0, 1.0});
-            else if (material.source->catchesBeams && box)
+                beamMaterials.push_back(mirror.materials.front().get());
+            } else if (material.source->catchesBeams && box)
                 stage.addCatcher(world, *box);
         }
         for (const auto& child : mirror.children)
-            gatherStage(*child, world, stage);
+            gatherStage(*child, world, stage, beamMaterials);
     }
 
     void pushStage() {
         if (!stageSized) return;
         BeamStage stage;
-        gatherStage(*root, QMatrix4x4(), stage);
+        std::vector<MaterialMirror*> beamMaterials;
+        gatherStage(*root, QMatrix4x4(), stage, beamMaterials);
         materials->pushStage(stage);
+        // Where each beam lands is its own; a material two beams share cannot say, and cuts
+        // nothing.
+        for (std::size_t i = 0; i < beamMaterials.size(); ++i) {
+            const bool shared =
+                std::count(beamMaterials.begin(), beamMaterials.end(), beamMaterials[i]) > 1;
+            MaterialMirrors::pushCut(
+                *beamMaterials[i], shared ? QVector4D(0.0f, 0.0f, 0.0f, 1.0f) : stage.cutPlane(i));
+        }
     }
 
     void dropExpiredCacheEntries() {
