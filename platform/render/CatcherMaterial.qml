@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick3D
 
 // A surface that catches beams: its own look (shaded, or unshaded for an unlit one, as the
 // mirror sets it) plus the pools of light of up to eight beams, one mat4 each as BeamStage packs
