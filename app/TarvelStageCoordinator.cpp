@@ -88,10 +88,11 @@ void TarvelStageCoordinator::addCameraAndLights(Node& root) {
 }
 
 void TarvelStageCoordinator::addDeckAndBackdrop(Node& root) {
-    addBox(root, {9.6f, 0.65f, 5.2f, 0.04f},
-           OrvaneSceneKitRealism::makeWeatheredMaterial(WeatheringMaterialPreset::carbonFiberWeave,
-                                                        128),
-           {0.0f, 0.325f, 0.0f});
+    // The heads are aimed at the deck and the backdrop: those two show where the beams land.
+    auto deck = OrvaneSceneKitRealism::makeWeatheredMaterial(
+        WeatheringMaterialPreset::carbonFiberWeave, 128);
+    deck->catchesBeams = true;
+    addBox(root, {9.6f, 0.65f, 5.2f, 0.04f}, std::move(deck), {0.0f, 0.325f, 0.0f});
 
     auto strip = Material::make(LightingModel::constant);
     strip->baseColor = Color{0.1, 0.92, 1.0, 1.0};
@@ -103,6 +104,7 @@ void TarvelStageCoordinator::addDeckAndBackdrop(Node& root) {
     addBox(root, {24.0f, 0.1f, 24.0f, 0.0f}, std::move(floor), {0.0f, -0.05f, 0.0f});
 
     backdropMat_->lightingModel = LightingModel::constant;
+    backdropMat_->catchesBeams = true;
     addBox(root, {6.4f, 3.1f, 0.12f, 0.03f}, backdropMat_, {0.0f, 2.55f, -2.05f});
 }
 

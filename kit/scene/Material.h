@@ -36,6 +36,10 @@ struct Material {
     BlendMode blendMode = BlendMode::alpha;
     bool writesToDepthBuffer = true;
     bool doubleSided = false;
+    // The surface stops the light of additive cone beams (beams of light in haze): where such a
+    // beam meets it, the beam ends and the surface shows the beam's pool of light. Read when the
+    // renderer first mirrors the material; meant for the few large surfaces beams are aimed at.
+    bool catchesBeams = false;
     // Shader source per entry point, in the surface-modifier dialect the renderer adapter
     // translates (world position from `scn_node.modelTransform` and `_surface.position`, outputs
     // `_surface.diffuse` and `_surface.roughness`).

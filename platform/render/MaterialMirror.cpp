@@ -12,6 +12,7 @@
 #include <QVector4D>
 
 #include <algorithm>
+#include <string>
 
 #include "render/MaterialShaders.h"
 
@@ -66,6 +67,8 @@ void pushMaterial(MaterialMirror& mirror) {
             case MaterialKind::beam:
             case MaterialKind::coneBeam: object->setProperty("beamColor", toVector(color)); break;
             case MaterialKind::surfaceModifier:
+            case MaterialKind::catcher:
+            case MaterialKind::unlitCatcher:
                 object->setProperty("orvaneBaseColor", toVector(color));
                 break;
             case MaterialKind::principled:
@@ -73,9 +76,10 @@ void pushMaterial(MaterialMirror& mirror) {
         }
     }
     if (mirror.kind == MaterialKind::beam || mirror.kind == MaterialKind::coneBeam ||
-        mirror.kind == MaterialKind::unlit)
+        mirror.kind == MaterialKind::unlit || mirror.kind == MaterialKind::unlitCatcher)
         return;
-    const bool surface = mirror.kind == MaterialKind::surfaceModifier;
+    const bool surface =
+        mirror.kind == MaterialKind::surfaceModifier || mirror.kind == MaterialKind::catcher;
     if (const auto* roughness = std::get_if<double>(&m.roughness);
         roughness && mirror.roughness != *roughness) {
         mirror.roughness = *roughness;
@@ -97,6 +101,9 @@ QColor toQColor(const Color& c) {
 
 MaterialKind kindOf(const Material& material) {
     if (material.blendMode == BlendMode::add) return MaterialKind::beam;
+    if (material.catchesBeams)
+        return material.lightingModel == LightingModel::constant ? MaterialKind::unlitCatcher
+                                                                 : MaterialKind::catcher;
     if (material.lightingModel == LightingModel::constant) return MaterialKind::unlit;
     if (material.shaderModifiers.contains(ShaderModifierEntryPoint::surface))
         return MaterialKind::surfaceModifier;
@@ -106,7 +113,9 @@ MaterialKind kindOf(const Material& material) {
 MaterialMirror::~MaterialMirror() {
     // Qt Quick 3D 6.4 crashes when a texture input's texture dies with the material that holds
     // both; unhooking the textures first lets them go in any order.
-    if (!object || kind != MaterialKind::surfaceModifier) return;
+    if (!object || (kind != MaterialKind::surfaceModifier && kind != MaterialKind::catcher &&
+                    kind != MaterialKind::unlitCatcher))
+        return;
     for (const char* name : surfaceMapInputs) {
         if (auto* input = object->property(name).value<QObject*>())
             QQmlProperty::write(input, QStringLiteral("texture"),
@@ -123,6 +132,47 @@ std::shared_ptr<MaterialMirror> MaterialMirrors::mirror(const std::shared_ptr<Ma
                                                         const orvane::scene::Cone* cone) {
     return cone && kindOf(*material) == MaterialKind::beam ? mirrorConeBeam(material, *cone)
                                                            : mirrorMaterial(material);
+}
+
+void MaterialMirrors::setStageSize(int beams, int catchers) {
+    stageBeams_ = std::clamp(beams, 0, beamSlots);
+    stageCatchers_ = std::clamp(catchers, 0, catcherSlots);
+}
+
+void MaterialMirrors::pushStage(const BeamStage& stage) const {
+    // What an unfilled slot holds: a beam of no strength, or a box that every ray misses (the
+    // whole world mapped to one point far outside the cube).
+    QMatrix4x4 darkBeam;
+    darkBeam.fill(0.0f);
+    QMatrix4x4 noCatcher = darkBeam;
+    noCatcher.setColumn(3, QVector4D(1.0e4f, 1.0e4f, 1.0e4f, 1.0f));
+    const auto push = [](MaterialMirror& mirror, const std::vector<QMatrix4x4>& values, int count,
+                         const QMatrix4x4& unfilled, const char* prefix) {
+        if (!mirror.object) return;
+        mirror.stageSlots.resize(static_cast<std::size_t>(count));
+        for (std::size_t i = 0; i < mirror.stageSlots.size(); ++i) {
+            const QMatrix4x4& value = i < values.size() ? values[i] : unfilled;
+            if (mirror.stageSlots[i] == value) continue;
+            mirror.stageSlots[i] = value;
+            mirror.object->setProperty((prefix + std::to_string(i)).c_str(), value);
+        }
+    };
+    for (const auto& [key, weak] : materials_) {
+        const auto live = weak.lock();
+        if (live &&
+            (live->kind == MaterialKind::catcher || live->kind == MaterialKind::unlitCatcher))
+            push(*live, stage.beams, stageBeams_, darkBeam, "orvaneBeam");
+    }
+    for (const auto& [key, weak] : coneBeams_) {
+        if (const auto live = weak.lock())
+            push(*live, stage.catchers, stageCatchers_, noCatcher, "orvaneCatcher");
+    }
+}
+
+void MaterialMirrors::pushCut(MaterialMirror& mirror, const QVector4D& plane) {
+    if (!mirror.object || mirror.kind != MaterialKind::coneBeam || mirror.cutPlane == plane) return;
+    mirror.cutPlane = plane;
+    mirror.object->setProperty("beamCut", plane);
 }
 
 void MaterialMirrors::pushAll() const {
@@ -147,10 +197,18 @@ std::shared_ptr<MaterialMirror> MaterialMirrors::mirrorMaterial(
     auto mirror = std::make_shared<MaterialMirror>();
     mirror->source = material;
     mirror->kind = kindOf(*material);
+    if (stageBeams_ == 0 && mirror->kind == MaterialKind::catcher)
+        mirror->kind = material->shaderModifiers.contains(ShaderModifierEntryPoint::surface)
+                           ? MaterialKind::surfaceModifier
+                           : MaterialKind::principled;
+    if (stageBeams_ == 0 && mirror->kind == MaterialKind::unlitCatcher)
+        mirror->kind = MaterialKind::unlit;
     switch (mirror->kind) {
         case MaterialKind::beam:
         case MaterialKind::coneBeam: buildBeam(*mirror); break;
-        case MaterialKind::surfaceModifier: buildSurfaceModifier(*mirror); break;
+        case MaterialKind::surfaceModifier:
+        case MaterialKind::catcher: buildSurfaceModifier(*mirror); break;
+        case MaterialKind::unlitCatcher: buildUnlitCatcher(*mirror); break;
         case MaterialKind::principled:
         case MaterialKind::unlit: buildPrincipled(*mirror); break;
     }
@@ -175,7 +233,8 @@ std::shared_ptr<MaterialMirror> MaterialMirrors::mirrorConeBeam(
     mirror->object = factory_.create(
         QStringLiteral("ConeBeamMaterial.qml"), holder_,
         {{QStringLiteral("vertexShader"), shaderUrl(shaders::coneBeamVertex(), ".vert")},
-         {QStringLiteral("fragmentShader"), shaderUrl(shaders::coneBeamFragment(), ".frag")},
+         {QStringLiteral("fragmentShader"),
+          shaderUrl(shaders::coneBeamFragment(stageCatchers_), ".frag")},
          {QStringLiteral("coneShape"),
           QVector4D(cone.topRadius, cone.bottomRadius, std::max(cone.height, 1e-4f),
                     static_cast<float>(1.0 / (1.0 + spread * spread)))}});
@@ -200,13 +259,20 @@ void MaterialMirrors::buildSurfaceModifier(MaterialMirror& mirror) {
         std::holds_alternative<QImage>(m.roughness),
         std::holds_alternative<QImage>(m.metalness),
     };
-    const std::string& modifier = m.shaderModifiers.at(ShaderModifierEntryPoint::surface);
+    const auto modifier = m.shaderModifiers.find(ShaderModifierEntryPoint::surface);
+    const bool catcher = mirror.kind == MaterialKind::catcher;
     QVariantMap properties = faceProperties(m);
     properties.insert(QStringLiteral("vertexShader"), shaderUrl(shaders::surfaceVertex(), ".vert"));
-    properties.insert(QStringLiteral("fragmentShader"),
-                      shaderUrl(shaders::surfaceFragment(modifier, maps), ".frag"));
+    properties.insert(
+        QStringLiteral("fragmentShader"),
+        shaderUrl(shaders::surfaceFragment(
+                      modifier == m.shaderModifiers.end() ? std::string_view() : modifier->second,
+                      maps, catcher ? stageBeams_ : 0),
+                  ".frag"));
     properties.insert(QStringLiteral("orvaneNormalStrength"), m.normalIntensity);
-    mirror.object = factory_.create(QStringLiteral("SurfaceMaterial.qml"), holder_, properties);
+    mirror.object = factory_.create(
+        catcher ? QStringLiteral("CatcherMaterial.qml") : QStringLiteral("SurfaceMaterial.qml"),
+        holder_, properties);
     if (!mirror.object) return;
 
     const auto bind = [&](const char* name, const QImage& image) {
@@ -219,6 +285,16 @@ void MaterialMirrors::buildSurfaceModifier(MaterialMirror& mirror) {
     if (const auto* image = std::get_if<QImage>(&m.normalMap)) bind(surfaceMapInputs[1], *image);
     if (const auto* image = std::get_if<QImage>(&m.roughness)) bind(surfaceMapInputs[2], *image);
     if (const auto* image = std::get_if<QImage>(&m.metalness)) bind(surfaceMapInputs[3], *image);
+}
+
+void MaterialMirrors::buildUnlitCatcher(MaterialMirror& mirror) {
+    QVariantMap properties = faceProperties(*mirror.source);
+    properties.insert(QStringLiteral("shadingMode"), QStringLiteral("Unshaded"));
+    properties.insert(QStringLiteral("vertexShader"),
+                      shaderUrl(shaders::unlitCatcherVertex(), ".vert"));
+    properties.insert(QStringLiteral("fragmentShader"),
+                      shaderUrl(shaders::unlitCatcherFragment(stageBeams_), ".frag"));
+    mirror.object = factory_.create(QStringLiteral("CatcherMaterial.qml"), holder_, properties);
 }
 
 void MaterialMirrors::buildPrincipled(MaterialMirror& mirror) {

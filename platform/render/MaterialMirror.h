@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMatrix4x4>
 #include <QTemporaryDir>
 
 #include <map>
@@ -9,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "render/BeamStage.h"
 #include "render/QuickObjectFactory.h"
 #include "scene/Scene.h"
 
@@ -23,10 +25,19 @@ namespace orvane::platform {
 
 // What stands in for a scene material in Qt Quick 3D: the principled material (lit, or unlit for
 // constant shading), a haze-beam custom material for additive blending (a cone-filling one on
-// cones), or a shaded custom material running a translated surface shader modifier.
-enum class MaterialKind { principled, unlit, beam, coneBeam, surfaceModifier };
+// cones), a shaded custom material running a translated surface shader modifier, or a custom
+// material showing the pools of light of the stage's beams (lit or unlit) on a beam catcher.
+enum class MaterialKind {
+    principled,
+    unlit,
+    beam,
+    coneBeam,
+    surfaceModifier,
+    catcher,
+    unlitCatcher
+};
 
-// The kind a material maps to on shapes other than cones.
+// The kind a material maps to on shapes other than cones, in a scene with beams to catch.
 [[nodiscard]] MaterialKind kindOf(const orvane::scene::Material& material);
 
 // One scene material mirrored as a Qt Quick 3D material, with the textures holding its maps and
@@ -45,6 +56,9 @@ struct MaterialMirror {
     std::optional<orvane::scene::Color> color;
     std::optional<double> roughness;
     std::optional<double> metalness;
+    // The beam stage's slots last pushed: beams on a catcher, catchers on a cone beam.
+    std::vector<std::optional<QMatrix4x4>> stageSlots;
+    std::optional<QVector4D> cutPlane;  // a cone beam's, last pushed
 };
 
 // The mirrored materials of one scene, shared by every model that draws with the same scene
@@ -65,8 +79,19 @@ public:
     [[nodiscard]] std::shared_ptr<MaterialMirror> mirror(
         const std::shared_ptr<orvane::scene::Material>& material, const orvane::scene::Cone* cone);
 
+    // The number of beams a catcher's shader is made for and of catchers a cone beam's shader
+    // clips against (each clamped to its slots), for the materials mirrored from now on. With no
+    // beams, catching materials are mirrored as plain ones.
+    void setStageSize(int beams, int catchers);
+
     // Pushes the colour, roughness and metalness values that changed to every live mirror.
     void pushAll() const;
+
+    // Pushes the stage's beams to every live catcher and its catchers to every live cone beam,
+    // the slots that changed only. Beams and catchers beyond the shaders' counts are left out.
+    void pushStage(const BeamStage& stage) const;
+    // Pushes `plane` as where the cone beam `mirror` stops, when it changed.
+    static void pushCut(MaterialMirror& mirror, const QVector4D& plane);
 
     // Forgets the mirrors no model holds any more.
     void dropExpired();
@@ -78,6 +103,7 @@ private:
         const std::shared_ptr<orvane::scene::Material>& material, const orvane::scene::Cone& cone);
     void buildBeam(MaterialMirror& mirror);
     void buildSurfaceModifier(MaterialMirror& mirror);
+    void buildUnlitCatcher(MaterialMirror& mirror);
     void buildPrincipled(MaterialMirror& mirror);
     QQuick3DObject* texture(MaterialMirror& mirror, const QImage& image);
     void upload(MaterialMirror& mirror, QObject* textureObject, const QImage& image);
@@ -86,6 +112,8 @@ private:
     QuickObjectFactory& factory_;
     QQuick3DObject* holder_;
     QTemporaryDir shaderDir_;
+    int stageBeams_ = 0;
+    int stageCatchers_ = 0;
     std::unordered_map<const orvane::scene::Material*, std::weak_ptr<MaterialMirror>> materials_;
     // Beams filling cones, one per material and cone shape: the shader needs the shape.
     std::map<std::tuple<const orvane::scene::Material*, float, float, float>,

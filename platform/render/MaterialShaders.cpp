@@ -3,6 +3,73 @@
 #include <QStringList>
 
 namespace orvane::platform::shaders {
+namespace {
+
+// The pool of light each beam throws on a catching surface, one call per live beam slot so the
+// shader walks no slot the stage does not fill. The light falls off from the apex as the haze
+// beam's does, lands at the surface's slant and softens toward the cone's edge; a point outside
+// the cone returns at once, so a catcher pays little beyond the pools it shows.
+QString poolFunctions(int beams) {
+    QString text = QStringLiteral(R"(
+const float orvanePoolFalloff2 = 1.96;
+const float orvanePoolGain = 30.0;
+
+vec3 orvaneBeamPool(mat4 beam, vec3 p, vec3 n)
+{
+    vec3 d = p - beam[0].xyz;
+    float dist2 = max(dot(d, d), 1.0e-6);
+    float along = dot(d, beam[1].xyz);
+    float cos2 = along * abs(along) / dist2;
+    if (cos2 <= beam[1].w)
+        return vec3(0.0);
+    float edge = smoothstep(beam[1].w, beam[2].w, cos2);
+    float slant = max(-dot(n, d), 0.0) * inversesqrt(dist2);
+    return beam[2].rgb * (beam[0].w * edge * slant / (dist2 + orvanePoolFalloff2));
+}
+
+vec3 orvanePool(vec3 p, vec3 n)
+{
+    vec3 light = vec3(0.0);
+)");
+    for (int i = 0; i < beams; ++i)
+        text += QStringLiteral("    light += orvaneBeamPool(orvaneBeam%1, p, n);\n").arg(i);
+    text += QStringLiteral("    return orvanePoolGain * light;\n}\n");
+    return text;
+}
+
+// Where a ray leaving the cone's surface first enters a catching box, so a beam ends on the deck
+// or the backdrop instead of shining through it. A slab test in each box's own cube; a ray that
+// starts inside a box has nothing left to show.
+QString catcherClip(int catchers) {
+    if (catchers <= 0) return {};
+    QString text = QStringLiteral(R"(
+float orvaneCatcherEntry(mat4 toCube, vec3 from, vec3 v, float limit)
+{
+    vec3 o = (toCube * vec4(from, 1.0)).xyz;
+    vec3 dir = (toCube * vec4(v, 0.0)).xyz;
+    dir = mix(dir, vec3(1.0e-7), lessThan(abs(dir), vec3(1.0e-7)));
+    vec3 t0 = (-1.0 - o) / dir;
+    vec3 t1 = (1.0 - o) / dir;
+    vec3 lo = min(t0, t1);
+    vec3 hi = max(t0, t1);
+    float enter = max(max(lo.x, lo.y), lo.z);
+    float leave = min(min(hi.x, hi.y), hi.z);
+    if (leave < max(enter, 0.0))
+        return limit;
+    return clamp(enter, 0.0, limit);
+}
+
+float orvaneClipped(vec3 from, vec3 v, float chord)
+{
+)");
+    for (int i = 0; i < catchers; ++i)
+        text += QStringLiteral("    chord = orvaneCatcherEntry(orvaneCatcher%1, from, v, chord);\n")
+                    .arg(i);
+    text += QStringLiteral("    return chord;\n}\n");
+    return text;
+}
+
+}  // namespace
 
 QString beamVertex() {
     return QStringLiteral(R"(VARYING vec3 beamWorldPosition;
@@ -60,7 +127,7 @@ void MAIN()
 )");
 }
 
-QString coneBeamFragment() {
+QString coneBeamFragment(int catchers) {
     // The light at a point falls off as 1 / (d^2 + falloff^2) with its distance d from the apex:
     // spread over a cross-section that grows with d, softened near the lens so the head does not
     // blaze. Along the ray P(u) = entry + u v that is 1 / (u^2 + 2 u b + c), whose integral is an
@@ -69,7 +136,7 @@ QString coneBeamFragment() {
     // of its ends; measured from the entry, which lies on the cone, the quadratic stays well
     // conditioned however far the eye is. How far from the axis the chord passes, and how near
     // the open end, shade the beam off toward its silhouette and its end.
-    return QStringLiteral(R"(VARYING vec3 beamPosition;
+    QString text = QStringLiteral(R"(VARYING vec3 beamPosition;
 VARYING vec3 beamApex;
 VARYING vec3 beamAxis;
 VARYING vec2 beamRange;
@@ -104,12 +171,25 @@ float chordLength(vec3 v, vec3 fromApex)
     }
     return length < 1.0e8 ? length : 0.0;
 }
-
+)");
+    text += catcherClip(catchers);
+    text += QStringLiteral(R"(
 void MAIN()
 {
     vec3 v = normalize(beamPosition - CAMERA_POSITION);
     vec3 fromApex = beamPosition - beamApex;
     float chord = chordLength(v, fromApex);
+)");
+    if (catchers > 0)
+        text += QStringLiteral("    chord = orvaneClipped(beamPosition, v, chord);\n");
+    // Past the plane where the beam lands, the surface has taken its light: nothing scatters.
+    text += QStringLiteral(R"(
+    float cutFrom = dot(beamCut.xyz, beamPosition) + beamCut.w;
+    float cutAlong = dot(beamCut.xyz, v);
+    if (cutFrom < 0.0)
+        chord = 0.0;
+    else if (cutAlong < 0.0)
+        chord = min(chord, -cutFrom / cutAlong);
 
     float b = dot(v, fromApex);
     float h = sqrt(max(dot(fromApex, fromApex) + falloff * falloff - b * b, 1.0e-6));
@@ -127,6 +207,7 @@ void MAIN()
     FRAGCOLOR = vec4(beamColor.rgb * glow, glow);
 }
 )");
+    return text;
 }
 
 QString surfaceVertex() {
@@ -139,7 +220,7 @@ void MAIN()
 )");
 }
 
-QString surfaceFragment(std::string_view surfaceModifier, SurfaceMaps maps) {
+QString surfaceFragment(std::string_view surfaceModifier, SurfaceMaps maps, int poolBeams) {
     const QString modifier =
         QString::fromUtf8(surfaceModifier.data(), static_cast<qsizetype>(surfaceModifier.size()));
     const QString marker = QStringLiteral("#pragma body");
@@ -175,6 +256,7 @@ vec4 orvaneToLinear(vec4 c)
 }
 
 )");
+    if (poolBeams > 0) text += poolFunctions(poolBeams);
     text += declarations;
     text += QStringLiteral(R"(
 
@@ -214,6 +296,45 @@ void MAIN()
     ROUGHNESS = clamp(_surface.roughness, 0.0, 1.0);
     METALNESS = clamp(_surface.metalness, 0.0, 1.0);
     NORMAL = normalize(_surface.normal);
+)");
+    // A pool is light the surface reflects, so it takes the surface's colour; a metallic surface
+    // sends much of it away from the eye. The small floor is the haze lying on the surface,
+    // lit where the beam lands whatever the surface's colour.
+    if (poolBeams > 0)
+        text += QStringLiteral(
+            "    EMISSIVE_COLOR = orvanePool(surfaceWorldPosition, NORMAL) * "
+            "(BASE_COLOR.rgb * (1.0 - 0.6 * METALNESS) + vec3(0.04));\n");
+    text += QStringLiteral("}\n");
+    return text;
+}
+
+QString unlitCatcherVertex() {
+    return QStringLiteral(R"(VARYING vec3 surfaceWorldPosition;
+VARYING vec3 surfaceWorldNormal;
+
+void MAIN()
+{
+    surfaceWorldPosition = (MODEL_MATRIX * vec4(VERTEX, 1.0)).xyz;
+    surfaceWorldNormal = NORMAL_MATRIX * NORMAL;
+    POSITION = MODELVIEWPROJECTION_MATRIX * vec4(VERTEX, 1.0);
+}
+)");
+}
+
+QString unlitCatcherFragment(int poolBeams) {
+    // The surface's own colour is light it gives off (an LED wall); the pool is light it reflects
+    // off a grey face, added in linear light and written out as the unlit built-in material
+    // writes its colour.
+    QString text = QStringLiteral(R"(VARYING vec3 surfaceWorldPosition;
+VARYING vec3 surfaceWorldNormal;
+)");
+    text += poolFunctions(poolBeams);
+    text += QStringLiteral(R"(
+void MAIN()
+{
+    vec3 glow = pow(max(orvaneBaseColor.rgb, vec3(0.0)), vec3(2.2));
+    glow += 0.5 * orvanePool(surfaceWorldPosition, normalize(surfaceWorldNormal));
+    FRAGCOLOR = vec4(pow(glow, vec3(1.0 / 2.2)), orvaneBaseColor.a);
 }
 )");
     return text;

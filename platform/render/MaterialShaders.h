@@ -21,9 +21,12 @@ namespace orvane::platform::shaders {
 // the cone analytically and integrates, in closed form, the light scattered toward the eye
 // along the chord, the beam's light spreading from the apex and thinning with distance, so the
 // beam has real thickness, soft silhouettes and a far end that fades out instead of a rim.
-// `beamColor` rgb is the light's colour, its alpha the haze's density.
+// `beamColor` rgb is the light's colour, its alpha the haze's density. The chord also ends where
+// the ray enters one of the first `catchers` boxes `orvaneCatcher0`... (mat4s taking world space
+// to each box's cube [-1, 1]^3, see BeamStage.h), so a beam stops on what it is aimed at, and
+// nothing scatters on the far side of the plane `beamCut` (normal, offset) where the beam lands.
 [[nodiscard]] QString coneBeamVertex();
-[[nodiscard]] QString coneBeamFragment();
+[[nodiscard]] QString coneBeamFragment(int catchers);
 
 // Which baked maps a physically based material carries.
 struct SurfaceMaps {
@@ -41,6 +44,15 @@ struct SurfaceMaps {
 // dialect: `#pragma body` separates declarations from the body, `_surface.position` is the
 // world position once multiplied by `scn_node.modelTransform`, and the body may change
 // `_surface.diffuse` (rgba), `_surface.roughness`, `_surface.metalness` and `_surface.normal`.
-[[nodiscard]] QString surfaceFragment(std::string_view surfaceModifier, SurfaceMaps maps);
+// With `poolBeams` above 0 the surface also shows the pools of light of the beams in uniforms
+// `orvaneBeam0`... (mat4s, see BeamStage.h) as emitted light; an empty modifier gives a plain
+// physically based surface with pools.
+[[nodiscard]] QString surfaceFragment(std::string_view surfaceModifier, SurfaceMaps maps,
+                                      int poolBeams = 0);
+
+// An unlit surface of colour `orvaneBaseColor` (light it gives off, as an LED wall does) that
+// also reflects the pools of light of the first `poolBeams` (at least 1) beams in `orvaneBeam0`...
+[[nodiscard]] QString unlitCatcherVertex();
+[[nodiscard]] QString unlitCatcherFragment(int poolBeams);
 
 }  // namespace orvane::platform::shaders

@@ -20,6 +20,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "render/BeamStage.h"
 #include "render/MaterialMirror.h"
 #include "render/QuickObjectFactory.h"
 #include "render/ShapeGeometry.h"
@@ -97,6 +98,7 @@ struct SceneMirror::Impl {
     std::unordered_map<const Geometry*, std::weak_ptr<GeometryMirror>> geometries;
     std::unique_ptr<NodeMirror> root;
     std::optional<Color> background;
+    bool stageSized = false;  // beams or catchers to keep current
     QPointer<QObject> viewCamera;
     bool structureChanged = false;
     // Until the renderer has named itself the stage is drawn as a software rasteriser affords:
@@ -372,6 +374,71 @@ struct SceneMirror::Impl {
         }
     }
 
+    // How many beams and beam catchers the scene holds as it is first mirrored: the catchers'
+    // and beams' shaders are made for those counts.
+    void sizeStage() {
+        int beams = 0;
+        int catchers = 0;
+        scene.rootNode()->walk([&](Node& node) {
+            if (!node.geometry || node.geometry->materials.empty() ||
+                !node.geometry->materials.front())
+                return;
+            const auto& material = *node.geometry->materials.front();
+            const auto& shape = node.geometry->shape;
+            if (material.blendMode == BlendMode::add &&
+                std::holds_alternative<orvane::scene::Cone>(shape))
+                ++beams;
+            else if (material.catchesBeams && std::holds_alternative<orvane::scene::Box>(shape))
+                ++catchers;
+        });
+        if (beams > beamSlots || catchers > catcherSlots)
+            qCWarning(lcRender) << "the stage has" << beams << "beams and" << catchers
+                                << "beam catchers; pools and clipping cover the first" << beamSlots
+                                << "and" << catcherSlots;
+        stageSized = beams > 0 || catchers > 0;
+        materials->setStageSize(beams, catchers);
+    }
+
+    // The beams and catchers as they stand, in world space, walking the mirrored nodes.
+    void gatherStage(const NodeMirror& mirror, const QMatrix4x4& parent, BeamStage& stage,
+                     std::vector<MaterialMirror*>& beamMaterials) const {
+        if (!mirror.object) return;
+        QMatrix4x4 world = parent;
+        world.translate(mirror.position.x, mirror.position.y, mirror.position.z);
+        const orvane::scene::Quaternion q = mirror.source->orientation();
+        world.rotate(QQuaternion(q.w, q.x, q.y, q.z));
+        if (mirror.geometrySource && !mirror.materials.empty()) {
+            const MaterialMirror& material = *mirror.materials.front();
+            const auto& shape = mirror.geometrySource->shape;
+            const auto* cone = std::get_if<orvane::scene::Cone>(&shape);
+            const auto* box = std::get_if<orvane::scene::Box>(&shape);
+            const auto* color = std::get_if<Color>(&material.source->baseColor);
+            if (material.kind == MaterialKind::coneBeam && cone) {
+                stage.addBeam(world, *cone, color ? *color : Color{1.0, 1.0, 1.0, 1.0});
+                beamMaterials.push_back(mirror.materials.front().get());
+            } else if (material.source->catchesBeams && box)
+                stage.addCatcher(world, *box);
+        }
+        for (const auto& child : mirror.children)
+            gatherStage(*child, world, stage, beamMaterials);
+    }
+
+    void pushStage() {
+        if (!stageSized) return;
+        BeamStage stage;
+        std::vector<MaterialMirror*> beamMaterials;
+        gatherStage(*root, QMatrix4x4(), stage, beamMaterials);
+        materials->pushStage(stage);
+        // Where each beam lands is its own; a material two beams share cannot say, and cuts
+        // nothing.
+        for (std::size_t i = 0; i < beamMaterials.size(); ++i) {
+            const bool shared =
+                std::count(beamMaterials.begin(), beamMaterials.end(), beamMaterials[i]) > 1;
+            MaterialMirrors::pushCut(
+                *beamMaterials[i], shared ? QVector4D(0.0f, 0.0f, 0.0f, 1.0f) : stage.cutPlane(i));
+        }
+    }
+
     void dropExpiredCacheEntries() {
         materials->dropExpired();
         std::erase_if(geometries, [](const auto& entry) { return entry.second.expired(); });
@@ -388,7 +455,9 @@ SceneMirror::SceneMirror(QQuickItem* view3D, const orvane::scene::Scene& scene)
     impl_->resourceHolder = impl_->factory.create(QStringLiteral("SceneNode.qml"), sceneRoot);
     impl_->materials =
         std::make_unique<MaterialMirrors>(impl_->factory, impl_->resourceHolder.get());
+    impl_->sizeStage();
     impl_->root = impl_->mirrorNode(scene.rootNode(), sceneRoot);
+    impl_->pushStage();
     impl_->structureChanged = true;
     impl_->windowWatch = QObject::connect(view3D, &QQuickItem::windowChanged, view3D,
                                           [impl = impl_.get()] { impl->probeRasterizer(); });
@@ -419,6 +488,7 @@ void SceneMirror::push() {
     if (!impl_->root) return;
     impl_->materials->pushAll();
     impl_->sync(*impl_->root);
+    impl_->pushStage();
     if (impl_->structureChanged) impl_->dropExpiredCacheEntries();
     impl_->pushView();
 }

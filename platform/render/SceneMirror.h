@@ -15,9 +15,13 @@ namespace orvane::platform {
 // walk order becomes the view's camera and the scene's background the view's clear colour.
 // Materials map to Qt Quick 3D's principled material, unlit where the scene asks for constant
 // shading; additive materials become a haze-beam custom material and surface shader modifiers
-// become shaded custom materials. Maps, lighting models, blend settings, shader modifiers and
-// shapes are read when a material or geometry is first mirrored; push() carries the values that
-// animate. Reads nothing back. GUI thread only.
+// become shaded custom materials. Materials that catch beams become custom materials that also
+// show each cone beam's pool of light, and each cone beam ends where it meets a catching box:
+// every push hands them the beams' and catchers' world placement, colour and strength (see
+// BeamStage.h); how many of each the shaders are made for is counted as the mirror is made.
+// Maps, lighting models, blend settings, shader modifiers and shapes are read when a material or
+// geometry is first mirrored; push() carries the values that animate. Reads nothing back. GUI
+// thread only.
 //
 // How much of the look is drawn depends on what renders the view, which its render thread tells
 // on its first frame: a software rasteriser gets no shadow maps and no multisampling, hardware

@@ -13,6 +13,6 @@ CustomMaterial {
     property TextureInput orvaneNormalMap: TextureInput {}
     property TextureInput orvaneRoughnessMap: TextureInput {}
     property TextureInput orvaneMetalnessMap: TextureInput {}
-
-    shadingMode: CustomMaterial.Shaded
+    // Shaded, as a custom material is unless the mirror says otherwise: a binding here would
+    // override the mirror's choice as the object completes.
 }

@@ -225,6 +225,93 @@ TEST_F(SceneMirrorTest, ConeBeamsFadeTowardTheirSilhouetteAndEnd) {
     EXPECT_LE(green(1.5f + 0.6f, -0.88f), 3) << "no rim at the open end";
 }
 
+// A head aimed by its pose (the head turned toward its target, the beam's cone hanging along the
+// head's -y under an aiming node) at a wall that catches beams, beyond the beam's own reach.
+struct PoolAim {
+    const char* name;
+    Vec3 head;
+    Vec3 target;  // on the wall's face, z = -0.9
+};
+
+// Where a beam lands its pool follows the rig's transforms: the pool is lit where the aim says
+// and the wall keeps its colour a pool's width away. The beam's haze fades out long before the
+// wall, so the light there is the pool alone.
+TEST_F(SceneMirrorTest, BeamsLightAPoolWhereTheyMeetACatcher) {
+    const PoolAim aims[] = {
+        {"from the upper left", {-2.0f, 1.2f, 2.0f}, {0.6f, -0.2f, -0.9f}},
+        {"from the lower right", {2.0f, -1.0f, 2.5f}, {-0.5f, 0.6f, -0.9f}},
+        {"from above", {0.0f, 1.8f, 1.5f}, {0.0f, -0.5f, -0.9f}},
+    };
+    const QColor wallColour(26, 26, 26);
+    for (const PoolAim& aim : aims) {
+        SCOPED_TRACE(aim.name);
+        // A scene of its own per aim, outliving its mirror.
+        Scene scene;
+        scene.background = Color{0.02, 0.02, 0.05, 1.0};
+        auto cameraNode = Node::make();
+        cameraNode->camera = Camera::make();
+        cameraNode->camera->fieldOfView = fieldOfView;
+        cameraNode->position = {0, 0, cameraZ};
+        scene.rootNode()->addChild(cameraNode);
+
+        auto wall = unlit(Color{0.1, 0.1, 0.1, 1});
+        wall->catchesBeams = true;
+        scene.rootNode()->addChild(shapeNode({0, 0, -1.0f}, Box{8.0f, 6.0f, 0.2f, 0}, wall));
+
+        auto beam = Material::make(LightingModel::constant);
+        beam->blendMode = BlendMode::add;
+        beam->writesToDepthBuffer = false;
+        beam->baseColor = Color{0.2, 0.9, 0.3, 0.5};
+        auto head = Node::make();
+        head->position = aim.head;
+        head->lookAt(aim.target);
+        auto aimNode = Node::make();
+        aimNode->eulerAngles = {std::numbers::pi_v<float> / 2, 0, 0};  // -y onto the head's -z
+        aimNode->addChild(shapeNode({0, -0.6f, 0}, Cone{0.05f, 0.3f, 1.2f}, beam));
+        head->addChild(aimNode);
+        scene.rootNode()->addChild(head);
+
+        mirror_ = std::make_unique<SceneMirror>(view_.get(), scene);
+        const QImage image = render("beam-pool");
+        mirror_.reset();
+        const QColor pool = image.pixelColor(project(aim.target));
+        EXPECT_GT(pool.green(), wallColour.green() + 40) << qPrintable(pool.name());
+        EXPECT_GT(pool.green(), pool.red() + 30) << "the pool has the beam's colour";
+        for (const Vec3 off : {Vec3{1.4f, 0, 0}, Vec3{-1.4f, 0, 0}, Vec3{0, 1.4f, 0}}) {
+            const Vec3 beside{aim.target.x + off.x, aim.target.y + off.y, aim.target.z};
+            EXPECT_TRUE(colourNear(image, beside, wallColour, 6)) << "outside the pool";
+        }
+    }
+}
+
+// A beam aimed down through a slab that catches beams ends on the slab: below it, seen from the
+// side, there is no haze light, though the cone reaches on down; above it the beam shows.
+TEST_F(SceneMirrorTest, ABeamEndsOnTheCatcherItMeets) {
+    scene_.background = Color{0.02, 0.02, 0.05, 1.0};
+    auto cameraNode = Node::make();
+    cameraNode->camera = Camera::make();
+    cameraNode->camera->fieldOfView = fieldOfView;
+    cameraNode->position = {0, 0, cameraZ};
+    scene_.rootNode()->addChild(cameraNode);
+    auto slab = unlit(Color{0.1, 0.1, 0.1, 1});
+    slab->catchesBeams = true;
+    scene_.rootNode()->addChild(shapeNode({0, 0, 0}, Box{3.0f, 0.2f, 3.0f, 0}, slab));
+    auto beam = Material::make(LightingModel::constant);
+    beam->blendMode = BlendMode::add;
+    beam->writesToDepthBuffer = false;
+    beam->baseColor = Color{0.2, 0.9, 0.3, 0.5};
+    auto head = Node::make();
+    head->position = {0, 1.6f, 0};
+    head->addChild(shapeNode({0, -1.5f, 0}, Cone{0.05f, 0.6f, 3.0f}, beam));
+    scene_.rootNode()->addChild(head);
+    mirror_ = std::make_unique<SceneMirror>(view_.get(), scene_);
+    const QImage image = render("beam-caught");
+    EXPECT_GT(image.pixelColor(project({0, 0.6f, 0})).green(), background.green() + 40)
+        << "the beam above the slab";
+    EXPECT_TRUE(colourNear(image, {0, -0.4f, 0}, background, 4)) << "nothing below the slab";
+    EXPECT_TRUE(colourNear(image, {0.2f, -0.8f, 0}, background, 4)) << "nothing below the slab";
+}
+
 TEST_F(SceneMirrorTest, PushCarriesChangedValuesAndChildLists) {
     mirrorSmallScene();
     const QImage before = render("mirror-before");
