@@ -16,8 +16,8 @@ using namespace detail;
 // Below this size the table headers of an LZFSE block cost more than they save.
 constexpr std::size_t lzvnThreshold = 4096;
 constexpr std::size_t minMatch = 4;
-constexpr std::size_t windowBits = 18;  // 2^18 positions cover the longest distance
 constexpr int chainDepth = 24;
+constexpr std::size_t prefetchDistance = 16;
 constexpr std::size_t goodEnoughMatch = 256;
 
 void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
@@ -46,23 +46,31 @@ struct Match {
     std::size_t distance = 0;
 };
 
-// Hash chains over 4-byte prefixes, kept for the last 2^18 positions.
+// For each hash of a 4-byte prefix, the last chainDepth positions that had it, newest last in a
+// ring. These are exactly the first chainDepth links of a hash chain, but the candidates of one
+// position lie side by side in one or two cache lines instead of one line each: walking a chain
+// waited on a cache miss per link, and that was most of the encoder's time.
 class MatchFinder {
 public:
-    // Tables sized to the input, up to 2^16 heads and the window, so that small inputs (the
-    // common replay package) do not pay for clearing megabytes.
+    // Tables sized to the input, up to 2^16 buckets, so that small inputs (the common replay
+    // package) do not pay for clearing megabytes.
     explicit MatchFinder(std::span<const std::uint8_t> data)
         : data_(data),
           hashBits_(std::clamp(static_cast<int>(std::bit_width(data.size())), 10, 16)),
-          head_(std::size_t{1} << hashBits_, -1),
-          windowMask_(std::min(std::bit_ceil(data.size()), std::size_t{1} << windowBits) - 1),
-          previous_(windowMask_ + 1) {}
+          slots_((std::size_t{1} << hashBits_) * chainDepth, -1),
+          newest_(std::size_t{1} << hashBits_, 0) {}
 
     void insertUpTo(std::size_t pos) {
         for (; inserted_ < pos && inserted_ + minMatch <= data_.size(); ++inserted_) {
-            std::int32_t& head = head_[hash(inserted_)];
-            previous_[inserted_ & windowMask_] = head;
-            head = static_cast<std::int32_t>(inserted_);
+            // The bucket of a position a little ahead is fetched now, so that inserting and
+            // searching there find it in cache.
+            if (inserted_ + prefetchDistance + minMatch <= data_.size()) {
+                __builtin_prefetch(bucket(hash(inserted_ + prefetchDistance)));
+            }
+            const std::size_t h = hash(inserted_);
+            std::uint8_t& newest = newest_[h];
+            newest = static_cast<std::uint8_t>(newest + 1 == chainDepth ? 0 : newest + 1);
+            slots_[h * chainDepth + newest] = static_cast<std::int32_t>(inserted_);
         }
         inserted_ = std::max(inserted_, pos);
     }
@@ -73,8 +81,13 @@ public:
         Match best;
         if (pos + minMatch > data_.size()) return best;
         if (repeat != 0 && repeat <= pos) best = {extend(pos, pos - repeat), repeat};
-        std::int32_t candidate = head_[hash(pos)];
-        for (int depth = 0; candidate >= 0 && depth < chainDepth; ++depth) {
+        const std::size_t h = hash(pos);
+        const std::int32_t* const candidates = bucket(h);
+        int slot = newest_[h];
+        for (int depth = 0; depth < chainDepth;
+             ++depth, slot = slot == 0 ? chainDepth - 1 : slot - 1) {
+            const std::int32_t candidate = candidates[slot];
+            if (candidate < 0) break;
             const auto c = static_cast<std::size_t>(candidate);
             const std::size_t distance = pos - c;
             if (distance > maxDValue) break;
@@ -86,7 +99,6 @@ public:
                 const std::size_t length = extend(pos, c);
                 if (length > best.length) best = {length, distance};
             }
-            candidate = previous_[c & windowMask_];
         }
         if (best.length < minMatch) return {};
         return best;
@@ -96,6 +108,8 @@ private:
     std::size_t hash(std::size_t pos) const {
         return (load32(data_.data() + pos) * 2654435761u) >> (32 - hashBits_);
     }
+
+    const std::int32_t* bucket(std::size_t h) const { return slots_.data() + h * chainDepth; }
 
     // Length of the common run at `pos` and `from`, eight bytes at a time while it can.
     std::size_t extend(std::size_t pos, std::size_t from) const {
@@ -113,9 +127,8 @@ private:
 
     std::span<const std::uint8_t> data_;
     int hashBits_;
-    std::vector<std::int32_t> head_;
-    std::size_t windowMask_;
-    std::vector<std::int32_t> previous_;
+    std::vector<std::int32_t> slots_;   // chainDepth per hash, -1 where none yet
+    std::vector<std::uint8_t> newest_;  // the slot of each bucket written last
     std::size_t inserted_ = 0;
 };
 
