@@ -226,6 +226,13 @@ TEST(Lzfse, RoundTripsInputsThatStressBlockLimitsAndValueRanges) {
     longLiteralRuns.insert(longLiteralRuns.end(), tail.begin(), tail.end());
     Bytes farRepeat = pseudoRandom(200000, 9);  // a second copy 200,000 bytes back
     farRepeat.insert(farRepeat.end(), farRepeat.begin(), farRepeat.begin() + 5000);
+    // Large inputs are coded as two halves: the second half opens with a copy of the end of the
+    // first, so its first matches reach back across the cut.
+    Bytes acrossTheCut = pseudoRandom(700000, 10);
+    acrossTheCut.insert(acrossTheCut.end(), acrossTheCut.end() - 150000, acrossTheCut.end());
+    const Bytes rest = pseudoRandom(550000, 11);
+    acrossTheCut.insert(acrossTheCut.end(), rest.begin(), rest.end());
+    acrossTheCut.resize(1400000);
     const Case cases[] = {
         {"empty", {}},
         {"one byte", {0x42}},
@@ -238,6 +245,8 @@ TEST(Lzfse, RoundTripsInputsThatStressBlockLimitsAndValueRanges) {
         {"literal runs longer than the longest L", longLiteralRuns},
         {"a match near the longest distance", farRepeat},
         {"small LZVN input with every distance opcode", wordSoup(4000, 6)},
+        {"large, in halves: matches cut short at the half", wordSoup(1500001, 12)},
+        {"large, in halves: the second half copies the first", acrossTheCut},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -252,6 +261,8 @@ TEST(Lzfse, RoundTripsInputsThatStressBlockLimitsAndValueRanges) {
         const auto kinds = blockKinds(lzfse::compress(input));
         EXPECT_GT(std::count(kinds.begin(), kinds.end(), "bvx2"), 1);
     }
+    // The copy behind the cut is found: it costs a few bytes, not 150,000.
+    EXPECT_LT(lzfse::compress(acrossTheCut).size(), acrossTheCut.size() - 149000);
     EXPECT_EQ(blockKinds(lzfse::compress(Bytes{})), std::vector<std::string>{"bvx$"});
     EXPECT_EQ(blockKinds(lzfse::compress(pseudoRandom(100000, 3))).front(), "bvx-");
 }
