@@ -1,3 +1,5 @@
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -25,6 +27,7 @@ constexpr std::size_t lzvnThreshold = 4096;
 constexpr std::size_t minMatch = 4;
 constexpr int chainDepth = 32;  // a power of two, for the ring of each bucket
 constexpr std::size_t cacheLine = 64;
+constexpr std::size_t hugePage = std::size_t{2} << 20;
 constexpr std::size_t prefetchDistance = 16;
 // From this size on an input is coded as two halves at once (see writeLzfseHalves).
 constexpr std::size_t parallelThreshold = std::size_t{1} << 20;
@@ -63,21 +66,14 @@ struct Match {
 class MatchFinder {
 public:
     // Tables sized to the input, up to 2^16 buckets, so that small inputs (the common replay
-    // package) do not pay for clearing megabytes; large ones come zeroed from the system rather
-    // than cleared here. Searching starts at `begin`, with the positions up to the longest
-    // distance before it already in place.
+    // package) do not pay for clearing megabytes. Searching starts at `begin`, with the
+    // positions up to the longest distance before it already in place.
     MatchFinder(std::span<const std::uint8_t> data, std::size_t begin)
         : data_(data),
           hashBits_(std::clamp(static_cast<int>(std::bit_width(data.size())), 10, 16)),
-          slotMemory_(static_cast<std::uint32_t*>(std::calloc(
-              (std::size_t{1} << hashBits_) * chainDepth * sizeof(std::uint32_t) + cacheLine, 1))),
           newest_(std::size_t{1} << hashBits_, 0),
           inserted_(begin > maxDValue ? begin - maxDValue : 0) {
-        if (!slotMemory_) throw std::bad_alloc();
-        // Each bucket of 32 positions in two whole cache lines, not three.
-        slots_ = reinterpret_cast<std::uint32_t*>(
-            (reinterpret_cast<std::uintptr_t>(slotMemory_.get()) + cacheLine - 1) &
-            ~std::uintptr_t{cacheLine - 1});
+        allocateSlots((std::size_t{1} << hashBits_) * chainDepth * sizeof(std::uint32_t));
         insertUpTo(begin);
     }
 
@@ -129,6 +125,23 @@ private:
     }
 
     const std::uint32_t* bucket(std::size_t h) const { return slots_ + h * chainDepth; }
+
+    // The slots, zeroed by the system rather than cleared here, each bucket of 32 positions in
+    // two whole cache lines rather than three. A table of megabytes goes into huge pages where
+    // the kernel offers them on request: a page fault per 4 KiB costs as much as a tenth of the
+    // encoding.
+    void allocateSlots(std::size_t bytes) {
+        const std::size_t alignment = bytes >= hugePage ? hugePage : cacheLine;
+        slotMemory_.reset(static_cast<std::uint32_t*>(std::calloc(bytes + alignment, 1)));
+        if (!slotMemory_) throw std::bad_alloc();
+        const std::uintptr_t start =
+            (reinterpret_cast<std::uintptr_t>(slotMemory_.get()) + alignment - 1) &
+            ~std::uintptr_t{alignment - 1};
+        slots_ = reinterpret_cast<std::uint32_t*>(start);
+#ifdef MADV_HUGEPAGE
+        if (alignment == hugePage) madvise(slots_, bytes, MADV_HUGEPAGE);
+#endif
+    }
 
     // Length of the common run at `pos` and `from`, eight bytes at a time while it can.
     std::size_t extend(std::size_t pos, std::size_t from) const {
