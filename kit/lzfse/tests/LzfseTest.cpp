@@ -267,6 +267,31 @@ TEST(Lzfse, RoundTripsInputsThatStressBlockLimitsAndValueRanges) {
     EXPECT_EQ(blockKinds(lzfse::compress(pseudoRandom(100000, 3))).front(), "bvx-");
 }
 
+// The decoder copies literals and matches in pieces that may run past their end while the
+// output has room, and exactly near its end: runs of every length class ending at the last byte
+// or a few bytes before it, with distances on both sides of the piece sizes, must come back
+// whole, decoded into memory of exactly the output's size.
+TEST(Lzfse, RoundTripsCopiesThatEndAtOrNearTheEndOfTheOutput) {
+    for (const std::size_t distance : {1u, 3u, 7u, 8u, 12u, 15u, 16u, 17u, 40u}) {
+        for (const std::size_t length : {4u, 15u, 16u, 17u, 33u}) {
+            for (const std::size_t tail : {0u, 1u, 15u, 16u, 17u}) {
+                SCOPED_TRACE(std::to_string(distance) + " " + std::to_string(length) + " " +
+                             std::to_string(tail));
+                Bytes input = narrowRandom(5000 + distance, static_cast<std::uint32_t>(length));
+                for (std::size_t i = 0; i < length; ++i)
+                    input.push_back(input[input.size() - distance]);
+                const Bytes literals = narrowRandom(tail, static_cast<std::uint32_t>(tail + 99));
+                input.insert(input.end(), literals.begin(), literals.end());
+                const Bytes stream = lzfse::compress(input);
+                ASSERT_EQ(magicOf(stream), "bvx2");
+                std::vector<std::uint8_t> out(input.size());
+                ASSERT_TRUE(lzfse::decompressInto(stream, out));
+                EXPECT_EQ(out, input);
+            }
+        }
+    }
+}
+
 TEST(Lzfse, RejectsDamagedStreamsWithoutReadingOrWritingOutOfBounds) {
     const Bytes original = readTestFile("replay_medium.json");
     for (const char* name :
