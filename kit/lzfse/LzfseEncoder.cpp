@@ -65,12 +65,12 @@ struct Match {
 // waited on a cache miss per link, and that was most of the encoder's time.
 class MatchFinder {
 public:
-    // Tables sized to the input, up to 2^16 buckets, so that small inputs (the common replay
-    // package) do not pay for clearing megabytes. Searching starts at `begin`, with the
-    // positions up to the longest distance before it already in place.
+    // Tables sized to the input, two to four slots a byte up to 2^16 buckets, so that small inputs
+    // (the common replay package) do not pay for clearing megabytes. Searching starts at
+    // `begin`, with the positions up to the longest distance before it already in place.
     MatchFinder(std::span<const std::uint8_t> data, std::size_t begin)
         : data_(data),
-          hashBits_(std::clamp(static_cast<int>(std::bit_width(data.size())), 10, 16)),
+          hashBits_(std::clamp(static_cast<int>(std::bit_width(data.size())) - 4, 9, 16)),
           newest_(std::size_t{1} << hashBits_, 0),
           inserted_(begin > maxDValue ? begin - maxDValue : 0) {
         allocateSlots((std::size_t{1} << hashBits_) * chainDepth * sizeof(std::uint32_t));
