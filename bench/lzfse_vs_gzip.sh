@@ -63,8 +63,10 @@ bench=${orvane%/tools/orvane/orvane}/bench/orvane_bench_lzfse
 if [ -x "$bench" ]; then
     echo
     echo "in process, against zlib's default level:"
+    # The ratio reporter colours its rows whatever the flag says; the colour codes are dropped.
     ORVANE_LZFSE_BENCH_INPUTS="$tmp/source.txt:$tmp/replay.json:$tmp/binary.so" "$bench" \
-        --benchmark_filter='/(source\.txt|replay\.json|binary\.so)/' --benchmark_color=false
+        --benchmark_filter='/(source\.txt|replay\.json|binary\.so)/' --benchmark_color=false |
+        sed 's/\x1b\[[0-9;]*m//g'
 else
     echo "no $bench: the in-process rows against zlib need the bench built"
 fi
