@@ -127,7 +127,11 @@ int main(int argc, char** argv) {
         for (const Kind& kind :
              {Kind{"lzfseCompress", lzfseCompress}, Kind{"zlibCompress", zlibCompress},
               Kind{"lzfseDecompress", lzfseDecompress}, Kind{"zlibDecompress", zlibDecompress}}) {
-            benchmark::RegisterBenchmark((kind.name + arg).c_str(), kind.run)->Arg(which);
+            // Wall time, as the ratios use: the encoder codes a large input on two threads,
+            // and the CPU time of the benchmark's own thread would leave the other out.
+            benchmark::RegisterBenchmark((kind.name + arg).c_str(), kind.run)
+                ->Arg(which)
+                ->UseRealTime();
         }
         pairs.emplace_back("lzfseCompress" + arg + "/" + std::to_string(i),
                            "zlibCompress" + arg + "/" + std::to_string(i));
