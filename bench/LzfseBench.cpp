@@ -133,10 +133,9 @@ int main(int argc, char** argv) {
                 ->Arg(which)
                 ->UseRealTime();
         }
-        pairs.emplace_back("lzfseCompress" + arg + "/" + std::to_string(i),
-                           "zlibCompress" + arg + "/" + std::to_string(i));
-        pairs.emplace_back("lzfseDecompress" + arg + "/" + std::to_string(i),
-                           "zlibDecompress" + arg + "/" + std::to_string(i));
+        const std::string suffix = arg + "/" + std::to_string(i) + "/real_time";
+        pairs.emplace_back("lzfseCompress" + suffix, "zlibCompress" + suffix);
+        pairs.emplace_back("lzfseDecompress" + suffix, "zlibDecompress" + suffix);
     }
     return orvane::bench::runWithRatios(argc, argv, std::move(pairs));
 }

@@ -28,6 +28,8 @@ constexpr std::size_t minMatch = 4;
 constexpr int chainDepth = 32;  // a power of two, for the ring of each bucket
 constexpr std::size_t cacheLine = 64;
 constexpr std::size_t hugePage = std::size_t{2} << 20;
+// Smaller tables stay in ordinary pages: a fresh huge page can cost more than the faults it saves.
+constexpr std::size_t hugePageTable = 4 * hugePage;
 constexpr std::size_t prefetchDistance = 16;
 // From this size on an input is coded as two halves at once (see writeLzfseHalves).
 constexpr std::size_t parallelThreshold = std::size_t{1} << 20;
@@ -127,11 +129,11 @@ private:
     const std::uint32_t* bucket(std::size_t h) const { return slots_ + h * chainDepth; }
 
     // The slots, zeroed by the system rather than cleared here, each bucket of 32 positions in
-    // two whole cache lines rather than three. A table of megabytes goes into huge pages where
-    // the kernel offers them on request: a page fault per 4 KiB costs as much as a tenth of the
-    // encoding.
+    // two whole cache lines rather than three. The tables of large inputs go into huge pages
+    // where the kernel offers them on request: a page fault per 4 KiB cost a sixth of the
+    // encoding there.
     void allocateSlots(std::size_t bytes) {
-        const std::size_t alignment = bytes >= hugePage ? hugePage : cacheLine;
+        const std::size_t alignment = bytes >= hugePageTable ? hugePage : cacheLine;
         slotMemory_.reset(static_cast<std::uint32_t*>(std::calloc(bytes + alignment, 1)));
         if (!slotMemory_) throw std::bad_alloc();
         const std::uintptr_t start =
