@@ -1,8 +1,10 @@
 // Our LZFSE codec against zlib at its default level (raw DEFLATE, the share codes' codec) on the
-// interoperability inputs: replay packages, JSON, repetitive text and mixed binary. Each run
-// reports MB/s of uncompressed data and the compressed size as a share of the input.
+// interoperability inputs: replay packages, JSON, repetitive text and mixed binary, plus any files
+// named in ORVANE_LZFSE_BENCH_INPUTS (separated by ':'; bench/lzfse_vs_gzip.sh passes its own).
+// Each run reports MB/s of uncompressed data and the compressed size as a share of the input.
 #include <zlib.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -13,14 +15,30 @@
 
 namespace {
 
-const char* const inputs[] = {"replay_small.json", "lzvn_json_1k.json", "replay_medium.json",
-                              "text_repeat.txt", "mixed_200k.bin"};
+// The built-in inputs, then the extra files, each by its path.
+const std::vector<std::string>& inputPaths() {
+    static const auto paths = [] {
+        std::vector<std::string> all;
+        for (const char* name : {"replay_small.json", "lzvn_json_1k.json", "replay_medium.json",
+                                 "text_repeat.txt", "mixed_200k.bin"}) {
+            all.push_back(std::string(ORVANE_LZFSE_DATA) + "/" + name);
+        }
+        const char* extra = std::getenv("ORVANE_LZFSE_BENCH_INPUTS");
+        for (std::string rest = extra ? extra : ""; !rest.empty();) {
+            const auto colon = rest.find(':');
+            all.push_back(rest.substr(0, colon));
+            rest = colon == std::string::npos ? "" : rest.substr(colon + 1);
+        }
+        return all;
+    }();
+    return paths;
+}
 
 const std::vector<std::uint8_t>& input(std::int64_t which) {
     static const auto all = [] {
         std::vector<std::vector<std::uint8_t>> files;
-        for (const char* name : inputs) {
-            std::ifstream file(std::string(ORVANE_LZFSE_DATA) + "/" + name, std::ios::binary);
+        for (const auto& path : inputPaths()) {
+            std::ifstream file(path, std::ios::binary);
             files.emplace_back(std::istreambuf_iterator<char>(file),
                                std::istreambuf_iterator<char>());
         }
@@ -93,19 +111,31 @@ void zlibDecompress(benchmark::State& state) {
     report(state, in.size(), packed.size());
 }
 
-BENCHMARK(lzfseCompress)->DenseRange(0, 4);
-BENCHMARK(zlibCompress)->DenseRange(0, 4);
-BENCHMARK(lzfseDecompress)->DenseRange(0, 4);
-BENCHMARK(zlibDecompress)->DenseRange(0, 4);
-
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Registered by input, named after the file, so that a filter can pick inputs by name.
     std::vector<std::pair<std::string, std::string>> pairs;
-    for (int i = 0; i < 5; ++i) {
-        const std::string arg = "/" + std::to_string(i);
-        pairs.emplace_back("lzfseCompress" + arg, "zlibCompress" + arg);
-        pairs.emplace_back("lzfseDecompress" + arg, "zlibDecompress" + arg);
+    for (std::size_t i = 0; i < inputPaths().size(); ++i) {
+        const std::string path = inputPaths()[i];
+        const std::string arg = "/" + path.substr(path.find_last_of('/') + 1);
+        const auto which = static_cast<std::int64_t>(i);
+        struct Kind {
+            std::string name;
+            void (*run)(benchmark::State&);
+        };
+        for (const Kind& kind :
+             {Kind{"lzfseCompress", lzfseCompress}, Kind{"zlibCompress", zlibCompress},
+              Kind{"lzfseDecompress", lzfseDecompress}, Kind{"zlibDecompress", zlibDecompress}}) {
+            // Wall time, as the ratios use: the encoder codes a large input on two threads,
+            // and the CPU time of the benchmark's own thread would leave the other out.
+            benchmark::RegisterBenchmark((kind.name + arg).c_str(), kind.run)
+                ->Arg(which)
+                ->UseRealTime();
+        }
+        const std::string suffix = arg + "/" + std::to_string(i) + "/real_time";
+        pairs.emplace_back("lzfseCompress" + suffix, "zlibCompress" + suffix);
+        pairs.emplace_back("lzfseDecompress" + suffix, "zlibDecompress" + suffix);
     }
     return orvane::bench::runWithRatios(argc, argv, std::move(pairs));
 }

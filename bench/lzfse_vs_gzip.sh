@@ -4,7 +4,9 @@
 # inputs: source text (C headers of this machine), a JSON replay of timed keyframes, and binary
 # code (a shared library). Each row prints the median wall time of both tools, the ratio ours /
 # gzip, throughput in MB/s of uncompressed data, and both compressed sizes. Both sides read a
-# file from the page cache and write a file.
+# file from the page cache and write a file. Then the codecs alone, in process, on the same
+# inputs: our LZFSE against zlib at its default level (bench/LzfseBench.cpp, built beside the
+# command line as orvane_bench_lzfse), with no process start or file I/O on either side.
 #   bench/lzfse_vs_gzip.sh [ORVANE_BINARY] [RUNS]
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
@@ -56,3 +58,15 @@ for input in source.txt replay.json binary.so; do
     done
 done
 echo "goals: compress ratio <= 0.9, decompress ratio <= 0.6 (ours / gzip)"
+
+bench=${orvane%/tools/orvane/orvane}/bench/orvane_bench_lzfse
+if [ -x "$bench" ]; then
+    echo
+    echo "in process, against zlib's default level:"
+    # The ratio reporter colours its rows whatever the flag says; the colour codes are dropped.
+    ORVANE_LZFSE_BENCH_INPUTS="$tmp/source.txt:$tmp/replay.json:$tmp/binary.so" "$bench" \
+        --benchmark_filter='/(source\.txt|replay\.json|binary\.so)/' --benchmark_color=false |
+        sed 's/\x1b\[[0-9;]*m//g'
+else
+    echo "no $bench: the in-process rows against zlib need the bench built"
+fi

@@ -12,6 +12,9 @@ namespace {
 
 using namespace detail;
 
+// The piece in which literals and matches are copied where the output has room.
+constexpr std::size_t wideCopy = 16;
+
 // Counts of an LZFSE block never exceed the 20 bits the packed header gives them; the plain
 // header's 32-bit fields are held to the same bound so no block can ask for more memory.
 constexpr std::uint32_t maxBlockCount = (1u << 20) - 1;
@@ -198,9 +201,11 @@ private:
     bool decodeLiterals(const BlockHeader& h, std::span<const std::uint8_t> payload) {
         // Literals come in groups of four, one per interleaved state; a count that is not a
         // multiple of four still decodes its whole last group.
-        // Every element is written below before it is read.
-        literals_.resize((std::size_t{h.literals} + 3) & ~std::size_t{3});
-        if (literals_.empty()) return true;
+        // Every element is written below before it is read; the padding after the last group is
+        // read by the wide copies of decodeMatches and never reaches the output.
+        const std::size_t groups = (std::size_t{h.literals} + 3) & ~std::size_t{3};
+        literals_.resize(groups + wideCopy);
+        if (groups == 0) return true;
         if (!frequenciesFillStates(h.literalFreq, literalStates)) return false;
         buildLiteralDecoder(h.literalFreq, literalStates, literalTable_);
         BackwardBitReader in(payload, h.literalBits);
@@ -214,7 +219,7 @@ private:
             }
         };
         // A state of 1024 reads at most 10 bits, so one check covers a group of four.
-        for (std::size_t i = 0; i < literals_.size(); i += 4) {
+        for (std::size_t i = 0; i < groups; i += 4) {
             if (in.holds(4 * 10)) {
                 group.template operator()<false>(i);
             } else {
@@ -265,17 +270,27 @@ private:
                 literalCount + matchLength > blockEnd - pos) {
                 return false;
             }
-            std::memcpy(base + pos, literals_.data() + literal, literalCount);
+            // The literals and the match are copied in whole 16-byte pieces where the output has
+            // room for the overshoot: bytes written past the run are overwritten by what follows
+            // (the match, a later entry or a later block) before anything reads them.
+            if (out.size() - pos >= literalCount + wideCopy) {
+                for (std::size_t done = 0; done < literalCount; done += wideCopy)
+                    std::memcpy(base + pos + done, literals_.data() + literal + done, wideCopy);
+            } else {
+                std::memcpy(base + pos, literals_.data() + literal, literalCount);
+            }
             pos += literalCount;
             literal += literalCount;
             if (matchLength == 0) continue;
             if (previousDistance == 0 || previousDistance > pos) return false;
             std::uint8_t* dst = base + pos;
             const std::uint8_t* src = dst - previousDistance;
-            if (previousDistance >= 8 && out.size() - pos - matchLength >= 8) {
-                // Eight bytes at a time: each word's source lies wholly before its destination,
-                // and the up to seven bytes written past the match are inside the output and are
-                // overwritten by what follows.
+            const std::size_t room = out.size() - pos - matchLength;
+            if (previousDistance >= wideCopy && room >= wideCopy) {
+                // Each piece's source lies wholly before its destination.
+                for (std::size_t done = 0; done < matchLength; done += wideCopy)
+                    std::memcpy(dst + done, src + done, wideCopy);
+            } else if (previousDistance >= 8 && room >= 8) {
                 for (std::size_t done = 0; done < matchLength; done += 8)
                     std::memcpy(dst + done, src + done, 8);
             } else {

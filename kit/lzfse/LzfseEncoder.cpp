@@ -1,7 +1,16 @@
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstdlib>
+#include <exception>
 #include <limits>
+#include <memory>
+#include <new>
+#include <optional>
+#include <system_error>
+#include <thread>
 
 #include "lzfse/Lzfse.h"
 #include "lzfse/LzfseEntropy.h"
@@ -16,8 +25,14 @@ using namespace detail;
 // Below this size the table headers of an LZFSE block cost more than they save.
 constexpr std::size_t lzvnThreshold = 4096;
 constexpr std::size_t minMatch = 4;
-constexpr std::size_t windowBits = 18;  // 2^18 positions cover the longest distance
-constexpr int chainDepth = 24;
+constexpr int chainDepth = 32;  // a power of two, for the ring of each bucket
+constexpr std::size_t cacheLine = 64;
+constexpr std::size_t hugePage = std::size_t{2} << 20;
+// Smaller tables stay in ordinary pages: a fresh huge page can cost more than the faults it saves.
+constexpr std::size_t hugePageTable = 4 * hugePage;
+constexpr std::size_t prefetchDistance = 16;
+// From this size on an input is coded as two halves at once (see writeLzfseHalves).
+constexpr std::size_t parallelThreshold = std::size_t{1} << 20;
 constexpr std::size_t goodEnoughMatch = 256;
 
 void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
@@ -46,23 +61,35 @@ struct Match {
     std::size_t distance = 0;
 };
 
-// Hash chains over 4-byte prefixes, kept for the last 2^18 positions.
+// For each hash of a 4-byte prefix, the last chainDepth positions that had it, newest last in a
+// ring. These are exactly the first chainDepth links of a hash chain, but the candidates of one
+// position lie side by side in one or two cache lines instead of one line each: walking a chain
+// waited on a cache miss per link, and that was most of the encoder's time.
 class MatchFinder {
 public:
-    // Tables sized to the input, up to 2^16 heads and the window, so that small inputs (the
-    // common replay package) do not pay for clearing megabytes.
-    explicit MatchFinder(std::span<const std::uint8_t> data)
+    // Tables sized to the input, two to four slots a byte up to 2^16 buckets, so that small inputs
+    // (the common replay package) do not pay for clearing megabytes. Searching starts at
+    // `begin`, with the positions up to the longest distance before it already in place.
+    MatchFinder(std::span<const std::uint8_t> data, std::size_t begin)
         : data_(data),
-          hashBits_(std::clamp(static_cast<int>(std::bit_width(data.size())), 10, 16)),
-          head_(std::size_t{1} << hashBits_, -1),
-          windowMask_(std::min(std::bit_ceil(data.size()), std::size_t{1} << windowBits) - 1),
-          previous_(windowMask_ + 1) {}
+          hashBits_(std::clamp(static_cast<int>(std::bit_width(data.size())) - 4, 9, 16)),
+          newest_(std::size_t{1} << hashBits_, 0),
+          inserted_(begin > maxDValue ? begin - maxDValue : 0) {
+        allocateSlots((std::size_t{1} << hashBits_) * chainDepth * sizeof(std::uint32_t));
+        insertUpTo(begin);
+    }
 
     void insertUpTo(std::size_t pos) {
         for (; inserted_ < pos && inserted_ + minMatch <= data_.size(); ++inserted_) {
-            std::int32_t& head = head_[hash(inserted_)];
-            previous_[inserted_ & windowMask_] = head;
-            head = static_cast<std::int32_t>(inserted_);
+            // The bucket of a position a little ahead is fetched now, so that inserting and
+            // searching there find it in cache.
+            if (inserted_ + prefetchDistance + minMatch <= data_.size()) {
+                __builtin_prefetch(bucket(hash(inserted_ + prefetchDistance)));
+            }
+            const std::size_t h = hash(inserted_);
+            std::uint8_t& newest = newest_[h];
+            newest = static_cast<std::uint8_t>((newest + 1) & (chainDepth - 1));
+            slots_[h * chainDepth + newest] = static_cast<std::uint32_t>(inserted_ + 1);
         }
         inserted_ = std::max(inserted_, pos);
     }
@@ -73,9 +100,12 @@ public:
         Match best;
         if (pos + minMatch > data_.size()) return best;
         if (repeat != 0 && repeat <= pos) best = {extend(pos, pos - repeat), repeat};
-        std::int32_t candidate = head_[hash(pos)];
-        for (int depth = 0; candidate >= 0 && depth < chainDepth; ++depth) {
-            const auto c = static_cast<std::size_t>(candidate);
+        const std::size_t h = hash(pos);
+        const std::uint32_t* const candidates = bucket(h);
+        for (int depth = 0; depth < chainDepth; ++depth) {
+            const std::uint32_t candidate = candidates[(newest_[h] - depth) & (chainDepth - 1)];
+            if (candidate == 0) break;
+            const std::size_t c = candidate - 1;
             const std::size_t distance = pos - c;
             if (distance > maxDValue) break;
             if (best.length >= goodEnoughMatch) break;
@@ -86,7 +116,6 @@ public:
                 const std::size_t length = extend(pos, c);
                 if (length > best.length) best = {length, distance};
             }
-            candidate = previous_[c & windowMask_];
         }
         if (best.length < minMatch) return {};
         return best;
@@ -95,6 +124,25 @@ public:
 private:
     std::size_t hash(std::size_t pos) const {
         return (load32(data_.data() + pos) * 2654435761u) >> (32 - hashBits_);
+    }
+
+    const std::uint32_t* bucket(std::size_t h) const { return slots_ + h * chainDepth; }
+
+    // The slots, zeroed by the system rather than cleared here, each bucket of 32 positions in
+    // two whole cache lines rather than three. The tables of large inputs go into huge pages
+    // where the kernel offers them on request: a page fault per 4 KiB cost a sixth of the
+    // encoding there.
+    void allocateSlots(std::size_t bytes) {
+        const std::size_t alignment = bytes >= hugePageTable ? hugePage : cacheLine;
+        slotMemory_.reset(static_cast<std::uint32_t*>(std::calloc(bytes + alignment, 1)));
+        if (!slotMemory_) throw std::bad_alloc();
+        const std::uintptr_t start =
+            (reinterpret_cast<std::uintptr_t>(slotMemory_.get()) + alignment - 1) &
+            ~std::uintptr_t{alignment - 1};
+        slots_ = reinterpret_cast<std::uint32_t*>(start);
+#ifdef MADV_HUGEPAGE
+        if (alignment == hugePage) madvise(slots_, bytes, MADV_HUGEPAGE);
+#endif
     }
 
     // Length of the common run at `pos` and `from`, eight bytes at a time while it can.
@@ -113,10 +161,11 @@ private:
 
     std::span<const std::uint8_t> data_;
     int hashBits_;
-    std::vector<std::int32_t> head_;
-    std::size_t windowMask_;
-    std::vector<std::int32_t> previous_;
-    std::size_t inserted_ = 0;
+    std::unique_ptr<std::uint32_t, decltype([](std::uint32_t* p) { std::free(p); })> slotMemory_;
+    // chainDepth per hash: a position plus one, 0 where none yet
+    std::uint32_t* slots_ = nullptr;
+    std::vector<std::uint8_t> newest_;  // the slot of each bucket written last
+    std::size_t inserted_;
 };
 
 // The symbol of every L or M value: the last whose base is at most the value. Looked up rather
@@ -405,13 +454,17 @@ private:
     std::size_t blockStart_ = 0;
 };
 
-void writeLzfseBlocks(std::span<const std::uint8_t> input, std::vector<std::uint8_t>& out) {
-    MatchFinder finder(input);
-    BlockWriter blocks(input, out);
-    std::size_t pos = 0;
-    std::size_t pending = 0;
+// Codes data[begin, end) as LZFSE blocks appended to `out`, where `data` ends at `end`: matches
+// end there, and may start anywhere before it up to the longest distance, including before
+// `begin`. Coding a later part needs only the input, not what an earlier part chose.
+void writeLzfseBlocks(std::span<const std::uint8_t> data, std::size_t begin,
+                      std::vector<std::uint8_t>& out) {
+    MatchFinder finder(data, begin);
+    BlockWriter blocks(data.subspan(begin), out);
+    std::size_t pos = begin;
+    std::size_t pending = begin;
     std::size_t repeat = 0;
-    while (pos + minMatch <= input.size()) {
+    while (pos + minMatch <= data.size()) {
         finder.insertUpTo(pos);
         Match match = finder.find(pos, repeat);
         if (match.length == 0) {
@@ -419,20 +472,47 @@ void writeLzfseBlocks(std::span<const std::uint8_t> input, std::vector<std::uint
             continue;
         }
         // One step of lazy matching: a longer match one byte on is worth a literal.
-        while (pos + 1 + minMatch <= input.size()) {
+        while (pos + 1 + minMatch <= data.size()) {
             finder.insertUpTo(pos + 1);
             const Match next = finder.find(pos + 1, repeat);
             if (next.length <= match.length + 1) break;
             ++pos;
             match = next;
         }
-        blocks.add(input.subspan(pending, pos - pending), match.length, match.distance);
+        blocks.add(data.subspan(pending, pos - pending), match.length, match.distance);
         repeat = match.distance;
         pos += match.length;
         pending = pos;
     }
-    blocks.add(input.subspan(pending), 0, 0);
+    blocks.add(data.subspan(pending), 0, 0);
     blocks.finish();
+}
+
+// A large input is coded as two halves side by side, the second on a thread of its own: the
+// halves' blocks simply follow each other in the stream, and the second half still finds its
+// matches in the first. Where the input is cut depends on its size alone, so the output is the
+// same on any machine; without a thread to be had, the halves are coded one after the other.
+void writeLzfseHalves(std::span<const std::uint8_t> input, std::vector<std::uint8_t>& out) {
+    const std::size_t half = input.size() / 2;
+    std::vector<std::uint8_t> second;
+    std::exception_ptr secondFailed;
+    {
+        std::optional<std::jthread> worker;
+        try {
+            worker.emplace([&] {
+                try {
+                    writeLzfseBlocks(input, half, second);
+                } catch (...) {
+                    secondFailed = std::current_exception();
+                }
+            });
+        } catch (const std::system_error&) {
+        }
+        writeLzfseBlocks(input.first(half), 0, out);
+        if (!worker) writeLzfseBlocks(input, half, second);
+    }
+    if (secondFailed) std::rethrow_exception(secondFailed);
+    out.insert(out.end(), second.begin(), second.end());
 }
 
 }  // namespace
@@ -451,8 +531,10 @@ std::vector<std::uint8_t> compress(std::span<const std::uint8_t> input) {
                 writeRaw(out, input);
             }
         }
+    } else if (input.size() < parallelThreshold) {
+        writeLzfseBlocks(input, 0, out);
     } else {
-        writeLzfseBlocks(input, out);
+        writeLzfseHalves(input, out);
     }
     put32(out, magicEnd);
     return out;

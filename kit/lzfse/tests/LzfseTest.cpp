@@ -226,6 +226,13 @@ TEST(Lzfse, RoundTripsInputsThatStressBlockLimitsAndValueRanges) {
     longLiteralRuns.insert(longLiteralRuns.end(), tail.begin(), tail.end());
     Bytes farRepeat = pseudoRandom(200000, 9);  // a second copy 200,000 bytes back
     farRepeat.insert(farRepeat.end(), farRepeat.begin(), farRepeat.begin() + 5000);
+    // Large inputs are coded as two halves: the second half opens with a copy of the end of the
+    // first, so its first matches reach back across the cut.
+    Bytes acrossTheCut = pseudoRandom(700000, 10);
+    acrossTheCut.insert(acrossTheCut.end(), acrossTheCut.end() - 150000, acrossTheCut.end());
+    const Bytes rest = pseudoRandom(550000, 11);
+    acrossTheCut.insert(acrossTheCut.end(), rest.begin(), rest.end());
+    acrossTheCut.resize(1400000);
     const Case cases[] = {
         {"empty", {}},
         {"one byte", {0x42}},
@@ -238,6 +245,8 @@ TEST(Lzfse, RoundTripsInputsThatStressBlockLimitsAndValueRanges) {
         {"literal runs longer than the longest L", longLiteralRuns},
         {"a match near the longest distance", farRepeat},
         {"small LZVN input with every distance opcode", wordSoup(4000, 6)},
+        {"large, in halves: matches cut short at the half", wordSoup(1500001, 12)},
+        {"large, in halves: the second half copies the first", acrossTheCut},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -252,8 +261,35 @@ TEST(Lzfse, RoundTripsInputsThatStressBlockLimitsAndValueRanges) {
         const auto kinds = blockKinds(lzfse::compress(input));
         EXPECT_GT(std::count(kinds.begin(), kinds.end(), "bvx2"), 1);
     }
+    // The copy behind the cut is found: it costs a few bytes, not 150,000.
+    EXPECT_LT(lzfse::compress(acrossTheCut).size(), acrossTheCut.size() - 149000);
     EXPECT_EQ(blockKinds(lzfse::compress(Bytes{})), std::vector<std::string>{"bvx$"});
     EXPECT_EQ(blockKinds(lzfse::compress(pseudoRandom(100000, 3))).front(), "bvx-");
+}
+
+// The decoder copies literals and matches in pieces that may run past their end while the
+// output has room, and exactly near its end: runs of every length class ending at the last byte
+// or a few bytes before it, with distances on both sides of the piece sizes, must come back
+// whole, decoded into memory of exactly the output's size.
+TEST(Lzfse, RoundTripsCopiesThatEndAtOrNearTheEndOfTheOutput) {
+    for (const std::size_t distance : {1u, 3u, 7u, 8u, 12u, 15u, 16u, 17u, 40u}) {
+        for (const std::size_t length : {4u, 15u, 16u, 17u, 33u}) {
+            for (const std::size_t tail : {0u, 1u, 15u, 16u, 17u}) {
+                SCOPED_TRACE(std::to_string(distance) + " " + std::to_string(length) + " " +
+                             std::to_string(tail));
+                Bytes input = narrowRandom(5000 + distance, static_cast<std::uint32_t>(length));
+                for (std::size_t i = 0; i < length; ++i)
+                    input.push_back(input[input.size() - distance]);
+                const Bytes literals = narrowRandom(tail, static_cast<std::uint32_t>(tail + 99));
+                input.insert(input.end(), literals.begin(), literals.end());
+                const Bytes stream = lzfse::compress(input);
+                ASSERT_EQ(magicOf(stream), "bvx2");
+                std::vector<std::uint8_t> out(input.size());
+                ASSERT_TRUE(lzfse::decompressInto(stream, out));
+                EXPECT_EQ(out, input);
+            }
+        }
+    }
 }
 
 TEST(Lzfse, RejectsDamagedStreamsWithoutReadingOrWritingOutOfBounds) {
