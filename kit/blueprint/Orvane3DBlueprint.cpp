@@ -92,13 +92,22 @@ const char* scanCanonicalNode(const char* at, const char* end,
     return at;
 }
 
-// Reads one node object and appends it to `nodes`.
-bool readNode(JsonPullReader& reader, std::vector<BlueprintPlacedNode>& nodes) {
-    if (reader.scanValue([&nodes](const char* at, const char* end) {
-            return scanCanonicalNode(at, end, nodes);
-        })) {
-        return true;
+// A node array in which every node is in the canonical form, read in one pass and appended to
+// `nodes`: the end of the array, or nullptr (perhaps after appending some) for anything else.
+const char* scanCanonicalNodes(const char* at, const char* end,
+                               std::vector<BlueprintPlacedNode>& nodes) {
+    if (at == end || *at != '[') return nullptr;
+    ++at;
+    if (at < end && *at == ']') return at + 1;
+    while ((at = scanCanonicalNode(at, end, nodes)) != nullptr && at < end) {
+        if (*at == ']') return at + 1;
+        if (*at++ != ',') return nullptr;
     }
+    return nullptr;
+}
+
+// Reads one node object, member by member, and appends it to `nodes`.
+bool readNode(JsonPullReader& reader, std::vector<BlueprintPlacedNode>& nodes) {
     if (!reader.beginObject()) return false;
     std::string kind;
     float x = 0, y = 0, z = 0, yawDeg = 0, scale = 0;
@@ -227,9 +236,16 @@ std::optional<Orvane3DBlueprint> Orvane3DBlueprint::fromJSON(std::string_view by
             nodes.clear();
             // A node takes at least 48 bytes of JSON, so this is never more than the document.
             nodes.reserve(bytes.size() / 48);
-            ok = reader.beginArray();
-            while (ok && reader.nextElement())
-                ok = readNode(reader, nodes);
+            // Nodes as toJSON writes them, the usual case, in one pass; otherwise (white space,
+            // another order, escapes, exponents in any node) all of them member by member.
+            if (!reader.scanValue([&nodes](const char* at, const char* end) {
+                    return scanCanonicalNodes(at, end, nodes);
+                })) {
+                nodes.clear();
+                ok = reader.beginArray();
+                while (ok && reader.nextElement())
+                    ok = readNode(reader, nodes);
+            }
             seen |= 64u;
         } else {
             ok = reader.skipValue();
