@@ -4,10 +4,10 @@
 # alternately in one script. A light command should cost a few milliseconds more than that
 # floor; a command that runs in a helper executable pays for one more exec and for the libraries
 # that command needs. A second peer, a minimal C++ program linked as `orvane` is (the C++ runtime
-# linked in; zlib and libcrypto, which the share commands use, loaded), shows what those
-# libraries cost by themselves. Each row is the median of RUNS runs, stdout and stderr to
-# /dev/null: the wall time from fork to the end of wait, and the processor time the process
-# used (user and system), which a busy machine inflates far less than the wall time.
+# linked in; zlib, which the share commands use, loaded), shows what those libraries cost by
+# themselves. Each row is the median of RUNS runs, stdout and stderr to /dev/null: the wall time
+# from fork to the end of wait, and the processor time the process used (user and system), which
+# a busy machine inflates far less than the wall time.
 #   bench/cli_start.sh [ORVANE_BINARY] [RUNS]
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
 C
 cc -O2 -o "$tmp/minimal" "$tmp/minimal.c"
 c++ -O2 -o "$tmp/minimal-cxx" "$tmp/minimal.cpp" -static-libstdc++ -static-libgcc \
-    -Wl,--no-as-needed -lz -lcrypto
+    -Wl,--no-as-needed -lz
 cc -O2 -o "$tmp/timer" "$tmp/timer.c"
 printf '{"kind":"defenseArena","title":"Bench","presetID":"Bench","schemaVersion":1,"parameters":{},"flags":{},"nodes":[]}' \
     > "$tmp/rig.json"

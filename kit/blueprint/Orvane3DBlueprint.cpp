@@ -1,10 +1,13 @@
 #include "blueprint/Orvane3DBlueprint.h"
 
+#include <bit>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 
 #include "core/CanonicalJson.h"
 #include "core/JsonPullReader.h"
+#include "core/PlainDecimal.h"
 
 using orvane::json::JsonPullReader;
 
@@ -20,23 +23,95 @@ bool readReal32(JsonPullReader& reader, float& out) {
     return true;
 }
 
-// Reads one node object and appends it to `nodes`.
+// The bytes of `text` (a literal) at `at`: the position after them, or nullptr.
+template <std::size_t size>
+[[gnu::always_inline]] inline const char* skipLiteral(const char* at, const char* end,
+                                                      const char (&text)[size]) {
+    constexpr auto length = static_cast<std::ptrdiff_t>(size - 1);
+    if (end - at < length || std::memcmp(at, text, size - 1) != 0) return nullptr;
+    return at + length;
+}
+
+// Steps over ASCII that a JSON string holds as it is (no quote, backslash, control character or
+// byte above 0x7F, which would need a UTF-8 check), eight bytes at a time while eight remain;
+// gives the first byte that is not such, or `end`. In each word, a byte equal to a quote or a
+// backslash becomes zero after an XOR, and subtracting 1 from a zero byte (or 0x20 from a
+// control character) sets its top bit where it was clear; a borrow only runs upwards, so the
+// lowest marked byte is a true stop.
+[[gnu::always_inline]] inline const char* skipPlainAscii(const char* at, const char* end) {
+    constexpr std::uint64_t ones = 0x0101010101010101;
+    constexpr std::uint64_t highs = 0x8080808080808080;
+    const auto belowIn = [](std::uint64_t word, std::uint64_t limit) {
+        return (word - limit * ones) & ~word & highs;
+    };
+    while (end - at >= 8) {
+        const std::uint64_t word = orvane::json::loadWord(at);
+        const std::uint64_t stops = belowIn(word ^ ('"' * ones), 1) |
+                                    belowIn(word ^ ('\\' * ones), 1) | belowIn(word, ' ') |
+                                    (word & highs);
+        if (stops != 0) return at + std::countr_zero(stops) / 8;
+        at += 8;
+    }
+    while (at < end && *at >= ' ' && *at != '"' && *at != '\\')
+        ++at;
+    return at;
+}
+
+// A node exactly as toJSON writes it, the form nearly every node arrives in:
+//   {"kind":"truss","scale":1.0019531,"x":-39.63,"y":1.25,"yawDeg":15,"z":-0.11}
+// read in one pass and appended to `nodes`. Gives the end of the node, or nullptr (appending
+// nothing) for anything else, such as white space, another key order, a kind outside printable
+// ASCII or with escapes, or a number with an exponent or many digits; the member-by-member
+// reader then takes the node. The values are the ones that reader gives, bit for bit: the same
+// correctly rounded decimal, narrowed to a float the same way.
+const char* scanCanonicalNode(const char* at, const char* end,
+                              std::vector<BlueprintPlacedNode>& nodes) {
+    if ((at = skipLiteral(at, end, "{\"kind\":\"")) == nullptr) return nullptr;
+    const char* const kindStart = at;
+    if ((at = skipPlainAscii(at, end)) == end || *at != '"') return nullptr;
+    const std::string_view kind(kindStart, static_cast<std::size_t>(at - kindStart));
+    ++at;
+    // A plain decimal is below 2^53, well within a float's range.
+    double values[5];
+    if ((at = skipLiteral(at, end, ",\"scale\":")) == nullptr ||
+        (at = orvane::json::readPlainDecimal(at, end, values[0])) == nullptr ||
+        (at = skipLiteral(at, end, ",\"x\":")) == nullptr ||
+        (at = orvane::json::readPlainDecimal(at, end, values[1])) == nullptr ||
+        (at = skipLiteral(at, end, ",\"y\":")) == nullptr ||
+        (at = orvane::json::readPlainDecimal(at, end, values[2])) == nullptr ||
+        (at = skipLiteral(at, end, ",\"yawDeg\":")) == nullptr ||
+        (at = orvane::json::readPlainDecimal(at, end, values[3])) == nullptr ||
+        (at = skipLiteral(at, end, ",\"z\":")) == nullptr ||
+        (at = orvane::json::readPlainDecimal(at, end, values[4])) == nullptr ||
+        (at = skipLiteral(at, end, "}")) == nullptr) {
+        return nullptr;
+    }
+    nodes.emplace_back(kind, static_cast<float>(values[1]), static_cast<float>(values[2]),
+                       static_cast<float>(values[4]), static_cast<float>(values[3]),
+                       static_cast<float>(values[0]));
+    return at;
+}
+
+// A node array in which every node is in the canonical form, read in one pass and appended to
+// `nodes`: the end of the array, or nullptr (perhaps after appending some) for anything else.
+const char* scanCanonicalNodes(const char* at, const char* end,
+                               std::vector<BlueprintPlacedNode>& nodes) {
+    if (at == end || *at != '[') return nullptr;
+    ++at;
+    if (at < end && *at == ']') return at + 1;
+    while ((at = scanCanonicalNode(at, end, nodes)) != nullptr && at < end) {
+        if (*at == ']') return at + 1;
+        if (*at++ != ',') return nullptr;
+    }
+    return nullptr;
+}
+
+// Reads one node object, member by member, and appends it to `nodes`.
 bool readNode(JsonPullReader& reader, std::vector<BlueprintPlacedNode>& nodes) {
     if (!reader.beginObject()) return false;
     std::string kind;
     float x = 0, y = 0, z = 0, yawDeg = 0, scale = 0;
     unsigned seen = 0;
-    // The keys in the order the canonical form writes them, read without a look-up while the
-    // document follows it; anything else is read member by member below.
-    if (reader.nextMemberIs("kind") && reader.readString(kind) && (seen |= 1u) &&
-        reader.nextMemberIs("scale") && readReal32(reader, scale) && (seen |= 32u) &&
-        reader.nextMemberIs("x") && readReal32(reader, x) && (seen |= 2u) &&
-        reader.nextMemberIs("y") && readReal32(reader, y) && (seen |= 4u) &&
-        reader.nextMemberIs("yawDeg") && readReal32(reader, yawDeg) && (seen |= 16u) &&
-        reader.nextMemberIs("z") && readReal32(reader, z)) {
-        seen |= 8u;
-    }
-    if (reader.failed()) return false;
     std::string_view k;
     while (reader.nextMember(k)) {
         bool ok;
@@ -161,9 +236,16 @@ std::optional<Orvane3DBlueprint> Orvane3DBlueprint::fromJSON(std::string_view by
             nodes.clear();
             // A node takes at least 48 bytes of JSON, so this is never more than the document.
             nodes.reserve(bytes.size() / 48);
-            ok = reader.beginArray();
-            while (ok && reader.nextElement())
-                ok = readNode(reader, nodes);
+            // Nodes as toJSON writes them, the usual case, in one pass; otherwise (white space,
+            // another order, escapes, exponents in any node) all of them member by member.
+            if (!reader.scanValue([&nodes](const char* at, const char* end) {
+                    return scanCanonicalNodes(at, end, nodes);
+                })) {
+                nodes.clear();
+                ok = reader.beginArray();
+                while (ok && reader.nextElement())
+                    ok = readNode(reader, nodes);
+            }
             seen |= 64u;
         } else {
             ok = reader.skipValue();

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <concepts>
 #include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "blueprint/BlueprintSceneKind.h"
@@ -14,8 +16,14 @@
 // An immutable value: equality is member-wise, so a NaN field never compares equal.
 class BlueprintPlacedNode final {
 public:
-    BlueprintPlacedNode(std::string kind, float x, float y, float z, float yawDeg, float scale)
-        : kind_(std::move(kind)), x_(x), y_(y), z_(z), yawDeg_(yawDeg), scale_(scale) {}
+    // `kind` is anything a string is made from (a string, a view, a literal); the member is made
+    // from it directly, so a reader that hands over a view into its document copies the name once.
+    template <typename Kind>
+    requires std::constructible_from<std::string, Kind&&> BlueprintPlacedNode(Kind&& kind, float x,
+                                                                              float y, float z,
+                                                                              float yawDeg,
+                                                                              float scale)
+        : kind_(std::forward<Kind>(kind)), x_(x), y_(y), z_(z), yawDeg_(yawDeg), scale_(scale) {}
 
     [[nodiscard]] const std::string& kind() const { return kind_; }
     [[nodiscard]] float x() const { return x_; }

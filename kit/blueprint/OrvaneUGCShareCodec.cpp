@@ -88,6 +88,18 @@ std::string checkDigits(std::string_view json) {
     return hex;
 }
 
+// Where "code=" first occurs in `text`, or npos. Found by its "=", which a code's Base64 holds
+// only as padding at the very end, so a long code is passed over in a few steps instead of
+// stopping at every "c" of its payload.
+std::size_t findCodeMarker(std::string_view text) {
+    const std::string_view head = codeMarker.substr(0, codeMarker.size() - 1);
+    for (std::size_t equals = text.find('=', head.size()); equals != std::string_view::npos;
+         equals = text.find('=', equals + 1)) {
+        if (text.substr(equals - head.size(), head.size()) == head) return equals - head.size();
+    }
+    return std::string_view::npos;
+}
+
 std::string upperAscii(std::string_view text) {
     std::string out(text);
     std::transform(out.begin(), out.end(), out.begin(), [](char c) {
@@ -130,7 +142,7 @@ BlueprintSharePackage encode(const Orvane3DBlueprint& blueprint) {
 
 std::optional<Orvane3DBlueprint> decode(std::string_view text) {
     std::string_view code = orvane::trimUnicodeWhitespace(text);
-    if (const auto marker = code.find(codeMarker); marker != std::string_view::npos) {
+    if (const auto marker = findCodeMarker(code); marker != std::string_view::npos) {
         code.remove_prefix(marker + codeMarker.size());
         if (const auto amp = code.find('&'); amp != std::string_view::npos)
             code = code.substr(0, amp);

@@ -1,20 +1,15 @@
 #include "core/JsonPullReader.h"
 
 #include <array>
-#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 
+#include "core/PlainDecimal.h"
 #include "core/Utf8.h"
 
 namespace orvane::json {
 namespace {
-
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
 
 int hexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -53,122 +48,6 @@ constexpr std::array<std::uint8_t, 256> stringByteClasses() {
     return classes;
 }
 constexpr auto stringByteClass = stringByteClasses();
-
-// The eight bytes at `at`, the first in the lowest byte.
-std::uint64_t loadWord(const char* at) {
-    std::uint64_t word;
-    std::memcpy(&word, at, 8);
-    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
-    return word;
-}
-
-// How many of the eight bytes in `chunk` (first byte lowest) are decimal digits before the first
-// that is not. A byte XOR '0' is below 10 exactly for a digit; adding 0x76 then sets its top bit
-// for anything else. A carry out of a byte can only come from a non-digit, and only corrupts the
-// bytes after it, so the lowest set top bit marks the first non-digit.
-int leadingDigitCount(std::uint64_t chunk) {
-    const std::uint64_t offsets = chunk ^ 0x3030303030303030;
-    const std::uint64_t nonDigits = ((offsets + 0x7676767676767676) | offsets) & 0x8080808080808080;
-    return nonDigits == 0 ? 8 : std::countr_zero(nonDigits) / 8;
-}
-
-// The value of the first `count` (1-8) digit bytes of `chunk`: the bytes after them are shifted
-// out, the digits moved up behind leading zeros, then combined pairwise, in fours and in eights
-// by three multiplications.
-std::uint64_t leadingDigitsValue(std::uint64_t chunk, int count) {
-    std::uint64_t v = (chunk - 0x3030303030303030) << (8 * (8 - count));
-    v = v * 10 + (v >> 8);
-    v = (((v & 0x000000FF000000FF) * (100 + (1000000ULL << 32))) +
-         (((v >> 16) & 0x000000FF000000FF) * (1 + (10000ULL << 32)))) >>
-        32;
-    return v & 0xFFFFFFFF;
-}
-
-// Appends the run of digits at `at` to `mantissa`, counting them in `digits`; eight at a time
-// while eight bytes remain. Gives the end of the run, or nullptr once there are more than 19
-// digits (which might not fit the mantissa).
-const char* appendDigits(const char* at, const char* end, std::uint64_t& mantissa, int& digits) {
-    static constexpr std::uint64_t powersOfTen[] = {1,      10,      100,      1000,     10000,
-                                                    100000, 1000000, 10000000, 100000000};
-    while (end - at >= 8) {
-        const std::uint64_t chunk = loadWord(at);
-        const int count = leadingDigitCount(chunk);
-        if (count == 0) return at;
-        digits += count;
-        if (digits > 19) return nullptr;
-        mantissa = mantissa * powersOfTen[count] + leadingDigitsValue(chunk, count);
-        at += count;
-        if (count < 8) return at;
-    }
-    for (; at < end && isDigit(*at); ++at) {
-        if (++digits > 19) return nullptr;
-        mantissa = mantissa * 10 + static_cast<std::uint64_t>(*at - '0');
-    }
-    return at;
-}
-
-// Reads a plain decimal ("-12.375": no exponent, at most 19 digits whose digits as an integer m
-// fit in 53 bits, so at most 19 after the point) from `at` in one pass. Such a number is
-// m / 10^k with both operands exact doubles (k <= 22), so one division rounds it correctly: the
-// value from_chars gives, far sooner. Gives the end of what it read, or nullptr for anything else
-// (including what is not a number at all), which is then left to the full scan.
-const char* readPlainDecimal(const char* at, const char* end, double& out) {
-    static constexpr double powersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,
-                                             1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13,
-                                             1e14, 1e15, 1e16, 1e17, 1e18, 1e19};
-    static constexpr std::uint64_t integerPowersOfTen[] = {
-        1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
-    const bool negative = at < end && *at == '-';
-    if (negative) ++at;
-    // A leading zero followed by a digit is not JSON; the full scan refuses it.
-    if (at == end || !isDigit(*at) || (*at == '0' && at + 1 < end && isDigit(at[1])))
-        return nullptr;
-    // The usual number, at most seven digits either side of the point and not at the very end
-    // of the document: one word holds each part and the byte after it, so there is no loop.
-    if (end - at >= 17) {
-        std::uint64_t chunk = loadWord(at);
-        const int integerDigits = leadingDigitCount(chunk);
-        if (integerDigits < 8) {
-            std::uint64_t mantissa = leadingDigitsValue(chunk, integerDigits);
-            at += integerDigits;
-            int fractionDigits = 0;
-            if (*at == '.') {
-                chunk = loadWord(at + 1);
-                fractionDigits = leadingDigitCount(chunk);
-                if (fractionDigits == 0) return nullptr;
-                if (fractionDigits < 8) {
-                    mantissa = mantissa * integerPowersOfTen[fractionDigits] +
-                               leadingDigitsValue(chunk, fractionDigits);
-                    at += 1 + fractionDigits;
-                }
-            }
-            if (fractionDigits < 8) {
-                if (*at == 'e' || *at == 'E') return nullptr;
-                // At most 14 digits: the mantissa is below 2^53.
-                const double magnitude =
-                    static_cast<double>(mantissa) / powersOfTen[fractionDigits];
-                out = negative ? -magnitude : magnitude;
-                return at;
-            }
-            at -= integerDigits;
-        }
-    }
-    std::uint64_t mantissa = 0;
-    int digits = 0;
-    if ((at = appendDigits(at, end, mantissa, digits)) == nullptr) return nullptr;
-    int fractionDigits = 0;
-    if (at < end && *at == '.') {
-        const int integerDigits = digits;
-        if ((at = appendDigits(at + 1, end, mantissa, digits)) == nullptr) return nullptr;
-        fractionDigits = digits - integerDigits;
-        if (fractionDigits == 0) return nullptr;
-    }
-    if ((at < end && (*at == 'e' || *at == 'E')) || mantissa > (std::uint64_t{1} << 53))
-        return nullptr;
-    const double magnitude = static_cast<double>(mantissa) / powersOfTen[fractionDigits];
-    out = negative ? -magnitude : magnitude;
-    return at;
-}
 
 }  // namespace
 

@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -30,25 +29,19 @@ public:
     // false on an error too; failed() tells the two apart. The key is a view into the document,
     // or into the reader when it held escapes, valid until the next call to nextMember().
     [[nodiscard]] bool nextMember(std::string_view& key);
-    // A shortcut for records written compactly in a known key order: when the next member's
-    // key is exactly `key` (plain ASCII without escapes), written with no white space around its
-    // comma, quotes and colon, consumes up to its value and returns true. Otherwise consumes
-    // nothing and returns false, and nextMember() reads on as usual. Inline, so that a literal
-    // key is compared as a constant.
-    [[nodiscard, gnu::always_inline]] bool nextMemberIs(std::string_view key) {
-        const char* at = at_;
-        if (!first_) {
-            if (at == end_ || *at != ',') return false;
-            ++at;
-        }
-        const auto length = static_cast<std::ptrdiff_t>(key.size());
-        if (failed_ || end_ - at < length + 3 || at[0] != '"' ||
-            std::memcmp(at + 1, key.data(), key.size()) != 0 || at[length + 1] != '"' ||
-            at[length + 2] != ':') {
-            return false;
-        }
-        at_ = at + length + 3;
-        first_ = false;
+    // A shortcut for values of a record written in one known compact form, read by the caller's
+    // own scanner: `scan(at, end)` gets the bytes from the next value (at the same place as a
+    // read call would start) to the end of the document and gives where the value ends, or
+    // nullptr when the bytes are not in its form. The scanner must check every byte it passes as
+    // strictly as this reader would (a whole value, nested containers closed, strings valid
+    // UTF-8 without raw control characters). On nullptr nothing is consumed and the value is
+    // read with the calls above as usual. Inline, so that the scanner is too.
+    template <typename Scanner>
+    [[nodiscard, gnu::always_inline]] bool scanValue(Scanner&& scan) {
+        if (failed_) return false;
+        const char* const next = scan(at_, end_);
+        if (next == nullptr) return false;
+        at_ = next;
         return true;
     }
 

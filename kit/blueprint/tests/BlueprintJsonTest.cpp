@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <optional>
+#include <string_view>
 
 #include "BlueprintFixtures.h"
 
@@ -98,6 +102,61 @@ TEST(BlueprintJson, NodesReadTheSameInAnyKeyOrderSpacingOrRepetition) {
          }) {
         EXPECT_EQ(Orvane3DBlueprint::fromJSON(replaced(festivalJson, canonical, node)), festival())
             << node;
+    }
+}
+
+TEST(BlueprintJson, CanonicalNodesReadAsTheMemberByMemberReaderWouldReadThem) {
+    // A node in the canonical form is scanned in one pass; kinds and numbers near the edges of
+    // that form (long kinds read a word at a time, escapes and UTF-8 that it leaves to the full
+    // reader, numbers with many digits) must give what the full reader gives, and what the full
+    // reader refuses stays refused.
+    const std::string canonical = R"({"kind":"truss","scale":1,"x":0,"y":2.5,"yawDeg":90,"z":-4})";
+    struct Case {
+        std::string node;
+        std::optional<std::string> kind;  // nullopt: the whole blueprint is refused
+        float x = 0;
+    };
+    const auto node = [](std::string_view kind, std::string_view x) {
+        return R"({"kind":")" + std::string(kind) + R"(","scale":1,"x":)" + std::string(x) +
+               R"(,"y":2.5,"yawDeg":90,"z":-4})";
+    };
+    const Case cases[] = {
+        {node("", "0"), ""},
+        {node("t", "0"), "t"},
+        {node("sub_stack", "0"), "sub_stack"},
+        {node("a kind longer than sixteen bytes", "0"), "a kind longer than sixteen bytes"},
+        {node("odd/chars~\x7f", "0"), "odd/chars~\x7f"},
+        {node(R"(tr\u0075ss)", "0"), "truss"},
+        {node(R"(quote\"d)", "0"), "quote\"d"},
+        {node("tr\u00e4ger", "0"), "tr\u00e4ger"},
+        {node("sixteen bytes, \u00e4", "0"), "sixteen bytes, \u00e4"},
+        {node("truss", "-39.63"), "truss", -39.63f},
+        {node("truss", "0.123456789012"), "truss", 0.123456789012f},
+        {node("truss", "12345678.5"), "truss", 12345678.5f},
+        {node("truss", "-0"), "truss", -0.0f},
+        {node("tr\x01uss", "0"), std::nullopt},
+        {node("tr\xffuss", "0"), std::nullopt},
+        {node("truss", "01"), std::nullopt},
+        {node("truss", "1."), std::nullopt},
+        {node("truss", "-"), std::nullopt},
+        {node("truss", ".5"), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto decoded = Orvane3DBlueprint::fromJSON(replaced(festivalJson, canonical, c.node));
+        ASSERT_EQ(decoded.has_value(), c.kind.has_value()) << c.node;
+        if (!decoded) continue;
+        ASSERT_EQ(decoded->nodes().size(), 1u);
+        EXPECT_EQ(decoded->nodes()[0].kind(), *c.kind) << c.node;
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(decoded->nodes()[0].x()),
+                  std::bit_cast<std::uint32_t>(c.x))
+            << c.node;
+    }
+    // A document that ends inside a node.
+    const std::string cut = replaced(festivalJson, canonical, canonical);
+    for (std::size_t length = cut.find(canonical); length < cut.find(canonical) + canonical.size();
+         ++length) {
+        EXPECT_FALSE(Orvane3DBlueprint::fromJSON(std::string_view(cut).substr(0, length)))
+            << length;
     }
 }
 

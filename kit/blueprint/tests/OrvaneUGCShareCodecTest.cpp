@@ -85,6 +85,8 @@ TEST(ShareCodec, DecodesCodesFromAnyPastedForm) {
              "orvane-3d://blueprint?code=" + code,
              "https://hub.example/open?from=mail&code=" + code + "&utm=x",
              "see code=" + code,
+             "code=" + code,
+             "x=1&de=2&co=3&code=" + code,
              lowerDigits,
          }) {
         EXPECT_EQ(OrvaneUGCShareCodec::decode(text), goldenArenaBlueprint()) << text;

@@ -71,33 +71,39 @@ TEST(JsonPullReader, KeysWithEscapesAreDecodedAndOutliveTheValueSkipped) {
     EXPECT_EQ(seen, (std::vector<std::string>{"ab", "c/", "e"}));
 }
 
-TEST(JsonPullReader, NextMemberIsTakesOnlyTheExactCompactKeyAndOtherwiseConsumesNothing) {
-    struct Case {
-        const char* document;  // an object whose second member is tested
-        bool taken;
+TEST(JsonPullReader, ScanValueConsumesOnlyWhatTheScannerTakes) {
+    // A scanner that takes exactly the compact pair [1,2] and nothing else.
+    const auto pair = [](const char* at, const char* end) -> const char* {
+        const std::string_view form = "[1,2]";
+        return std::string_view(at, static_cast<std::size_t>(end - at)).starts_with(form)
+                   ? at + form.size()
+                   : nullptr;
     };
-    const Case cases[] = {
-        {R"({"a":0,"x":1})", true},
-        {R"({"a":0, "x":1})", false},
-        {R"({"a":0,"x" :1})", false},
-        {R"({"a":0,"xy":1})", false},
-        {R"({"a":0,"\u0078":1})", false},
-        {R"({"a":0,"X":1})", false},
-        {R"({"a":0})", false},
-        {R"({"a":0,"x")", false},
-    };
-    for (const auto& c : cases) {
-        JsonPullReader reader(c.document);
+    for (const char* document : {R"({"a":[1,2],"b":0})", R"({"a":[1, 2],"b":0})"}) {
+        JsonPullReader reader(document);
         std::string_view key;
+        ASSERT_TRUE(reader.beginObject() && reader.nextMember(key));
+        const bool taken = reader.scanValue(pair);
+        EXPECT_EQ(taken, std::string_view(document).find("[1,2]") != std::string_view::npos)
+            << document;
+        // Either way the document reads on: past the value when taken, from it when not.
+        if (!taken) {
+            EXPECT_TRUE(reader.skipValue()) << document;
+        }
         double value = 0;
-        ASSERT_TRUE(reader.beginObject() && reader.nextMemberIs("a") && reader.readNumber(value));
-        EXPECT_EQ(reader.nextMemberIs("x"), c.taken) << c.document;
-        // Either way the member reads on: its value when taken, its key first when not.
-        const bool read =
-            c.taken ? reader.readNumber(value) : reader.nextMember(key) && reader.skipValue();
-        const bool complete = read && !reader.nextMember(key) && reader.finish();
-        EXPECT_EQ(complete, std::string_view(c.document).ends_with("1}")) << c.document;
+        EXPECT_TRUE(reader.nextMember(key) && key == "b" && reader.readNumber(value) &&
+                    !reader.nextMember(key) && reader.finish())
+            << document;
     }
+    // A failed reader stays failed and does not ask the scanner.
+    JsonPullReader broken("[");
+    EXPECT_FALSE(broken.beginObject());
+    bool asked = false;
+    EXPECT_FALSE(broken.scanValue([&](const char*, const char*) -> const char* {
+        asked = true;
+        return nullptr;
+    }));
+    EXPECT_FALSE(asked);
 }
 
 TEST(JsonPullReader, RefusesWhatStrictJsonRefuses) {
