@@ -10,6 +10,7 @@
 #include "TarvelDmxInput.h"
 #include "TarvelStore.h"
 #include "TarvelWindows.h"
+#include "render/FramePacer.h"
 
 Q_IMPORT_QML_PLUGIN(TarvelPlugin)
 Q_IMPORT_QML_PLUGIN(Orvane_KitPlugin)
@@ -18,6 +19,7 @@ int main(int argc, char* argv[]) {
     // Dark controls in the kit's sheets, unless the user chose otherwise.
     if (qEnvironmentVariableIsEmpty("QT_QUICK_CONTROLS_MATERIAL_THEME"))
         qputenv("QT_QUICK_CONTROLS_MATERIAL_THEME", "Dark");
+    orvane::platform::FramePacer::answerUpdateRequestsAtOnce();
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Tarvel 3D"));
     QGuiApplication::setOrganizationName(QStringLiteral("Orvane"));

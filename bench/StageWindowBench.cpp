@@ -41,6 +41,7 @@
 #include "TarvelSceneView.h"
 #include "TarvelStore.h"
 #include "TarvelWindows.h"
+#include "render/FramePacer.h"
 
 Q_IMPORT_QML_PLUGIN(TarvelPlugin)
 Q_IMPORT_QML_PLUGIN(Orvane_KitPlugin)
@@ -362,6 +363,8 @@ int main(int argc, char** argv) {
     QTemporaryDir home;
     setenv("XDG_CONFIG_HOME", qPrintable(home.path()), 1);
     setenv("XDG_DATA_HOME", qPrintable(home.path()), 1);
+    // As the application does; the peer's frames are paced by its render thread either way.
+    orvane::platform::FramePacer::answerUpdateRequestsAtOnce();
     QGuiApplication app(argc, argv);
     QQuickStyle::setStyle(QStringLiteral("Material"));
     QCommandLineParser parser;

@@ -66,6 +66,11 @@ FramePacer::FramePacer(QQuickWindow* window, QQuickItem* content, QObject* paren
     requestFrame();
 }
 
+void FramePacer::answerUpdateRequestsAtOnce() {
+    if (!qEnvironmentVariableIsSet("QT_QPA_UPDATE_IDLE_TIME"))
+        qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
+}
+
 double FramePacer::now() const {
     return static_cast<double>(clock_.nsecsElapsed()) / 1e9;
 }

@@ -63,6 +63,13 @@ public:
     // Paces `window`, whose `content` (a View3D) is redrawn every frame.
     FramePacer(QQuickWindow* window, QQuickItem* content, QObject* parent = nullptr);
 
+    // Qt answers a window's update request only some milliseconds after it is made, to leave
+    // its event loop idle time to gather system events. The pacer asks for a frame only once the
+    // previous one is on screen and the events that came meanwhile are handled, so that pause
+    // only keeps the render thread idle between frames; this makes the process answer update
+    // requests at once. Call before the QGuiApplication exists; a value the user set is kept.
+    static void answerUpdateRequestsAtOnce();
+
 signals:
     void frame();
 

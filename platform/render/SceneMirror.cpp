@@ -14,6 +14,7 @@
 #include <QQuickWindow>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <optional>
@@ -24,6 +25,7 @@
 #include "render/MaterialMirror.h"
 #include "render/QuickObjectFactory.h"
 #include "render/ShapeGeometry.h"
+#include "render/ViewBackground.h"
 
 namespace orvane::platform {
 namespace {
@@ -40,6 +42,18 @@ using orvane::scene::Vec3;
 // Scene light intensities are lumens with 1000 as the neutral level; Qt Quick 3D's brightness
 // is 1 at its neutral level.
 constexpr double lumensPerBrightness = 1000.0;
+
+// The scene's colours are gamma-encoded with this exponent; light adds up in linear space.
+constexpr double gamma = 2.2;
+
+// What an ambient light adds, in linear space.
+std::array<double, 3> ambientLinear(const Light& light) {
+    const double level = std::max(light.intensity / lumensPerBrightness, 0.0);
+    const auto linear = [level](double c) {
+        return std::pow(std::clamp(c, 0.0, 1.0), gamma) * level;
+    };
+    return {linear(light.color.r), linear(light.color.g), linear(light.color.b)};
+}
 
 // Whether the current OpenGL context draws on the CPU. Mesa's software rasterisers and the Windows
 // fallback renderer name themselves so.
@@ -99,6 +113,15 @@ struct SceneMirror::Impl {
     std::unique_ptr<NodeMirror> root;
     std::optional<Color> background;
     bool stageSized = false;  // beams or catchers to keep current
+    // Under a view that renders inline, where Qt Quick 3D clears nothing: the background colour.
+    QPointer<ViewBackground> backdrop;
+    // Qt Quick 3D adds the ambient colours of all lights into one term but shades every light for
+    // every fragment, so the scene's ambient lights become no lights of their own: their sum
+    // rides on one light that is there anyway (the carrier), or on a dark light of its own when
+    // the scene has no other.
+    QPointer<QObject> ambientCarrier;
+    QuickObject ownAmbientCarrier;
+    QColor ambientTotal;
     QPointer<QObject> viewCamera;
     bool structureChanged = false;
     // Until the renderer has named itself the stage is drawn as a software rasteriser affords:
@@ -138,6 +161,15 @@ struct SceneMirror::Impl {
             environment->setProperty("antialiasingMode", software ? 0 : 2);
             environment->setProperty("antialiasingQuality", 1);
         }
+        if (!view) return;
+        // In software the view draws straight into the window's pass: an offscreen texture would
+        // cost a second full-window pass to composite, and its rasterising could not overlap the
+        // rest of the window's. Hardware keeps the offscreen texture its multisampling needs.
+        const QMetaProperty mode =
+            view->metaObject()->property(view->metaObject()->indexOfProperty("renderMode"));
+        view->setProperty("renderMode",
+                          mode.enumerator().keyToValue(software ? "Inline" : "Offscreen"));
+        if (backdrop) backdrop->setVisible(software);
     }
 
     void pushAllLights(NodeMirror& mirror) {
@@ -212,10 +244,7 @@ struct SceneMirror::Impl {
                 mirror.light = factory.create(QStringLiteral("SceneDirectionalLight.qml"),
                                               mirror.object.get());
                 break;
-            case LightType::ambient:
-                mirror.light =
-                    factory.create(QStringLiteral("SceneAmbientLight.qml"), mirror.object.get());
-                break;
+            case LightType::ambient: return;  // carried by another light: see pushAmbient()
         }
         pushLight(mirror);
     }
@@ -230,17 +259,6 @@ struct SceneMirror::Impl {
         mirror.lightValues = light;
         QObject* object = mirror.light.get();
         const double level = light.intensity / lumensPerBrightness;
-        if (light.type == LightType::ambient) {
-            // The scene scales light in linear space; Qt Quick 3D reads this colour as sRGB.
-            const auto scaled = [level](double c) {
-                const double linear = std::pow(std::clamp(c, 0.0, 1.0), 2.2) * std::max(level, 0.0);
-                return std::pow(std::min(linear, 1.0), 1.0 / 2.2);
-            };
-            object->setProperty("ambientColor",
-                                toQColor(Color{scaled(light.color.r), scaled(light.color.g),
-                                               scaled(light.color.b), 1.0}));
-            return;
-        }
         object->setProperty("color", toQColor(light.color));
         object->setProperty("brightness", std::max(level, 0.0));
         // Shadow maps are drawn, blurred and sampled anew every frame; on a software rasteriser
@@ -351,11 +369,54 @@ struct SceneMirror::Impl {
         return nullptr;
     }
 
+    // The sum of the ambient lights under `mirror`, in linear space, and the first light object
+    // met in walk order.
+    static void gatherAmbient(const NodeMirror& mirror, std::array<double, 3>& sum,
+                              QObject*& firstLight) {
+        if (mirror.lightSource && mirror.lightSource->type == LightType::ambient) {
+            const auto add = ambientLinear(*mirror.lightSource);
+            for (std::size_t i = 0; i < sum.size(); ++i)
+                sum[i] += add[i];
+        }
+        if (!firstLight && mirror.light) firstLight = mirror.light.get();
+        for (const auto& child : mirror.children)
+            gatherAmbient(*child, sum, firstLight);
+    }
+
+    void pushAmbient() {
+        std::array<double, 3> sum{};
+        QObject* carrier = nullptr;
+        gatherAmbient(*root, sum, carrier);
+        // The scene scales light in linear space; Qt Quick 3D reads this colour as sRGB.
+        const auto encoded = [](double linear) {
+            return std::pow(std::min(linear, 1.0), 1.0 / gamma);
+        };
+        const QColor total =
+            toQColor(Color{encoded(sum[0]), encoded(sum[1]), encoded(sum[2]), 1.0});
+        const bool anyAmbient = total != QColor(Qt::black);
+        if (!carrier && anyAmbient) {
+            if (!ownAmbientCarrier)
+                ownAmbientCarrier =
+                    factory.create(QStringLiteral("SceneAmbientLight.qml"), resourceHolder.get());
+            carrier = ownAmbientCarrier.get();
+        } else {
+            ownAmbientCarrier.reset();
+        }
+        if (carrier == ambientCarrier && total == ambientTotal) return;
+        if (ambientCarrier && ambientCarrier != carrier)
+            ambientCarrier->setProperty("ambientColor", QColor(Qt::black));
+        ambientCarrier = carrier;
+        ambientTotal = total;
+        if (carrier) carrier->setProperty("ambientColor", total);
+    }
+
     void pushView() {
         if (!view) return;
         applyProfile();
+        pushAmbient();
         if (background != scene.background) {
             background = scene.background;
+            if (backdrop) backdrop->setColor(toQColor(scene.background));
             if (auto* environment = view->property("environment").value<QObject*>()) {
                 const QMetaObject* meta = environment->metaObject();
                 const QMetaProperty mode = meta->property(meta->indexOfProperty("backgroundMode"));
@@ -453,6 +514,7 @@ SceneMirror::SceneMirror(QQuickItem* view3D, const orvane::scene::Scene& scene)
         return;
     }
     impl_->resourceHolder = impl_->factory.create(QStringLiteral("SceneNode.qml"), sceneRoot);
+    impl_->backdrop = new ViewBackground(view3D);  // the view owns it
     impl_->materials =
         std::make_unique<MaterialMirrors>(impl_->factory, impl_->resourceHolder.get());
     impl_->sizeStage();
@@ -474,9 +536,11 @@ SceneMirror::~SceneMirror() {
                             QVariant::fromValue<QObject*>(nullptr));
     // Models go before the materials and geometry they draw with, and those before their holder.
     impl_->root.reset();
+    impl_->ownAmbientCarrier.reset();
     impl_->materials.reset();
     impl_->geometries.clear();
     impl_->resourceHolder.reset();
+    delete impl_->backdrop;
 }
 
 void SceneMirror::setSoftwareLook(bool software) {

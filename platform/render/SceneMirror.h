@@ -13,6 +13,8 @@ namespace orvane::platform {
 // The mirror builds one Qt Quick 3D node per scene node under the view's scene, with models for
 // geometry (boxes, cones and meshes), lights and a perspective camera; the first camera node in
 // walk order becomes the view's camera and the scene's background the view's clear colour.
+// Ambient lights get no Qt Quick 3D light of their own (each such light is shaded for every
+// fragment): their sum is the ambient colour of the first other light, or of one dark light.
 // Materials map to Qt Quick 3D's principled material, unlit where the scene asks for constant
 // shading; additive materials become a haze-beam custom material and surface shader modifiers
 // become shaded custom materials. Materials that catch beams become custom materials that also
@@ -24,9 +26,10 @@ namespace orvane::platform {
 // thread only.
 //
 // How much of the look is drawn depends on what renders the view, which its render thread tells
-// on its first frame: a software rasteriser gets no shadow maps and no multisampling, hardware
-// gets shadow-casting lights as the scene says and 4x multisampling on the view. Until the
-// answer comes (and for the first frame) the view is drawn as for software.
+// on its first frame: a software rasteriser gets no shadow maps and no multisampling, and the
+// view renders inline in the window's pass over a background item of the mirror's; hardware
+// gets shadow-casting lights as the scene says and 4x multisampling on the view's offscreen
+// texture. Until the answer comes (and for the first frame) the view is drawn as for software.
 class SceneMirror final {
 public:
     // Mirrors `scene` into the Qt Quick 3D `view3D` (a View3D item created in QML). The scene

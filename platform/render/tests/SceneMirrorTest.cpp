@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QtQuick3D/qquick3dobject.h>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QQuickItemGrabResult>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 
@@ -13,6 +16,7 @@
 #include <filesystem>
 #include <memory>
 #include <numbers>
+#include <vector>
 
 #include "TestApplication.h"
 #include "models/GltfModelLoader.h"
@@ -81,6 +85,18 @@ std::shared_ptr<Node> shapeNode(Vec3 position, std::variant<Box, Cone, Mesh> sha
            << ", expected " << qPrintable(expected.name());
 }
 
+// The Qt Quick 3D lights under `object`, with the ambient colour each carries.
+std::vector<QColor> ambientColoursOfLights(const QQuick3DObject* object) {
+    std::vector<QColor> found;
+    if (object->inherits("QQuick3DAbstractLight"))
+        found.push_back(object->property("ambientColor").value<QColor>());
+    for (const QQuick3DObject* child : object->childItems()) {
+        const auto below = ambientColoursOfLights(child);
+        found.insert(found.end(), below.begin(), below.end());
+    }
+    return found;
+}
+
 // A kit scene in a real window: a View3D created by a QML engine, rendered by Qt Quick 3D on
 // the display's OpenGL (Mesa llvmpipe under Xvfb in CI).
 class SceneMirrorTest : public ::testing::Test {
@@ -96,7 +112,6 @@ protected:
         window_->resize(width, height);
         view_->setParentItem(window_->contentItem());
         view_->setSize(QSizeF(width, height));
-        window_->show();
     }
 
     // A camera on the z axis, an unlit box, a beam, a grey box lit by a point light, a box with
@@ -158,6 +173,16 @@ protected:
     }
 
     QImage render(const char* name) {
+        if (!window_->isVisible()) {
+            // Pictures come from the window's own render loop, as on screen: a window that is
+            // not exposed yet would be grabbed through a throwaway offscreen renderer instead.
+            window_->show();
+            QElapsedTimer waited;
+            waited.start();
+            while (!window_->isExposed() && waited.elapsed() < 10000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            EXPECT_TRUE(window_->isExposed()) << "the test window was not exposed within 10 s";
+        }
         mirror_->push();
         QImage image = window_->grabWindow().convertToFormat(QImage::Format_RGB32);
         if (const QString dir = qEnvironmentVariable("ORVANE_SCREENSHOT_DIR"); !dir.isEmpty())
@@ -384,14 +409,90 @@ TEST_F(SceneMirrorTest, DrawsWhatTheRasterizerAffords) {
     auto* environment = view_->property("environment").value<QObject*>();
     ASSERT_NE(environment, nullptr);
     (void)render("profile-software");  // the render thread names the rasterizer
-    mirror_->push();
+    const QImage software = render("profile-software");
     EXPECT_EQ(environment->property("antialiasingMode").toInt(), 0) << "no antialiasing";
+    EXPECT_EQ(view_->property("renderMode").toInt(), 3) << "inline in the window's pass";
+    EXPECT_TRUE(colourNear(software, {1.5f, 1.0f, -2.5f}, background, 3)) << "the clear colour";
 
     mirror_->setSoftwareLook(false);
     const QImage hardware = render("profile-hardware");
     EXPECT_EQ(environment->property("antialiasingMode").toInt(), 2) << "multisampling";
     EXPECT_EQ(environment->property("antialiasingQuality").toInt(), 1) << "4 samples";
+    EXPECT_EQ(view_->property("renderMode").toInt(), 0) << "offscreen, multisampled";
     EXPECT_TRUE(colourNear(hardware, {-1.5f, 0.9f, 0.4f}, QColor(230, 26, 26), 6));
+    EXPECT_TRUE(colourNear(hardware, {1.5f, 1.0f, -2.5f}, background, 3)) << "the clear colour";
+}
+
+// A picture of the view alone (as the reel takes one) has the scene's background and content in
+// either look, also where the view draws inline and Qt Quick 3D clears nothing itself.
+TEST_F(SceneMirrorTest, AGrabOfTheViewKeepsItsBackground) {
+    mirrorSmallScene();
+    for (const bool software : {true, false}) {
+        mirror_->setSoftwareLook(software);
+        (void)render(software ? "grab-software-window" : "grab-hardware-window");
+        const QSharedPointer<QQuickItemGrabResult> grab = view_->grabToImage();
+        ASSERT_NE(grab, nullptr);
+        bool ready = false;
+        QObject::connect(grab.data(), &QQuickItemGrabResult::ready, [&] { ready = true; });
+        QElapsedTimer waited;
+        waited.start();
+        while (!ready && waited.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        ASSERT_TRUE(ready) << "no picture of the view within 10 s";
+        const QImage image = grab->image().convertToFormat(QImage::Format_RGB32);
+        EXPECT_TRUE(colourNear(image, {1.5f, 1.0f, -2.5f}, background, 3)) << software;
+        EXPECT_TRUE(colourNear(image, {-1.5f, 0.9f, 0.4f}, QColor(230, 26, 26), 6)) << software;
+    }
+}
+
+// Ambient lights add up into the one ambient term every lit material has; none is shaded as a
+// light of its own. Their sum rides on a light the scene has anyway, or on a dark light of the
+// mirror's own when it has none, and the lit surface shows the same either way.
+TEST_F(SceneMirrorTest, AmbientLightsRideOnOneLight) {
+    mirrorSmallScene();
+    lampNode_->removeFromParent();
+    auto* sceneRoot = view_->property("scene").value<QQuick3DObject*>();
+    ASSERT_NE(sceneRoot, nullptr);
+    const auto ambient = [](double intensity) {
+        auto node = Node::make();
+        node->light = Light::make(LightType::ambient);
+        node->light->color = Color{1, 1, 1, 1};
+        node->light->intensity = intensity;
+        return node;
+    };
+    const Vec3 greyFront{0, -1.0f, 0.3f};
+    auto first = ambient(150);
+    scene_.rootNode()->addChild(first);
+    const QColor one = render("ambient-one").pixelColor(project(greyFront));
+    auto second = ambient(150);
+    scene_.rootNode()->addChild(second);
+    const QImage twoImage = render("ambient-two");
+    const QColor two = twoImage.pixelColor(project(greyFront));
+    EXPECT_GT(one.red(), background.red() + 20) << "lit by the ambient light alone";
+    EXPECT_GT(two.red(), one.red() + 10) << "the second adds to the first";
+    auto lights = ambientColoursOfLights(sceneRoot);
+    ASSERT_EQ(lights.size(), 1u) << "one dark light carries both";
+
+    // A light that lights nothing of the picture (it shines toward the camera, on the backs)
+    // carries them now, and the mirror's own goes.
+    auto away = Node::make();
+    away->light = Light::make(LightType::directional);
+    away->lookAt({0, 0, 1});
+    scene_.rootNode()->addChild(away);
+    const QImage carried = render("ambient-carried");
+    EXPECT_TRUE(colourNear(carried, greyFront, two, 3));
+    lights = ambientColoursOfLights(sceneRoot);
+    ASSERT_EQ(lights.size(), 1u);
+    // 300 lumens of white: 0.3 in linear space, gamma-encoded.
+    EXPECT_EQ(lights.front().rgb(), qRgb(148, 148, 148));
+
+    second->removeFromParent();
+    EXPECT_TRUE(colourNear(render("ambient-back-to-one"), greyFront, one, 3));
+    first->removeFromParent();
+    (void)render("ambient-none");
+    lights = ambientColoursOfLights(sceneRoot);
+    ASSERT_EQ(lights.size(), 1u);
+    EXPECT_EQ(lights.front(), QColor(Qt::black));
 }
 
 // The stage as the application lays it out, with the generated prop models, a shadow-casting
