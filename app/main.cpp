@@ -10,6 +10,7 @@
 #include "TarvelDmxInput.h"
 #include "TarvelStore.h"
 #include "TarvelWindows.h"
+#include "render/FrameMemory.h"
 #include "render/FramePacer.h"
 
 Q_IMPORT_QML_PLUGIN(TarvelPlugin)
@@ -20,6 +21,7 @@ int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QUICK_CONTROLS_MATERIAL_THEME"))
         qputenv("QT_QUICK_CONTROLS_MATERIAL_THEME", "Dark");
     orvane::platform::FramePacer::answerUpdateRequestsAtOnce();
+    orvane::platform::keepFrameMemoryMapped();
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Tarvel 3D"));
     QGuiApplication::setOrganizationName(QStringLiteral("Orvane"));

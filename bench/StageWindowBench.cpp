@@ -41,6 +41,7 @@
 #include "TarvelSceneView.h"
 #include "TarvelStore.h"
 #include "TarvelWindows.h"
+#include "render/FrameMemory.h"
 #include "render/FramePacer.h"
 
 Q_IMPORT_QML_PLUGIN(TarvelPlugin)
@@ -385,6 +386,9 @@ int main(int argc, char** argv) {
                                   QStringLiteral("look"));
     parser.addOptions({startup, startupBare, frames, size, plain, noBeams, hidden, input, look});
     parser.process(app);
+    // As the application sets up its process; the peers are plain programs on the defaults.
+    if (!parser.isSet(plain) && !parser.isSet(startupBare))
+        orvane::platform::keepFrameMemoryMapped();
 
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
