@@ -16,7 +16,7 @@ double squaredCosine(double tangent) {
 }
 
 float linear(double channel) {
-    return static_cast<float>(std::pow(std::clamp(channel, 0.0, 1.0), 2.2));
+    return static_cast<float>(orvane::scene::linearChannel(channel));
 }
 
 }  // namespace

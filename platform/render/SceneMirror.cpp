@@ -43,16 +43,12 @@ using orvane::scene::Vec3;
 // is 1 at its neutral level.
 constexpr double lumensPerBrightness = 1000.0;
 
-// The scene's colours are gamma-encoded with this exponent; light adds up in linear space.
-constexpr double gamma = 2.2;
-
 // What an ambient light adds, in linear space.
 std::array<double, 3> ambientLinear(const Light& light) {
     const double level = std::max(light.intensity / lumensPerBrightness, 0.0);
-    const auto linear = [level](double c) {
-        return std::pow(std::clamp(c, 0.0, 1.0), gamma) * level;
-    };
-    return {linear(light.color.r), linear(light.color.g), linear(light.color.b)};
+    return {orvane::scene::linearChannel(light.color.r) * level,
+            orvane::scene::linearChannel(light.color.g) * level,
+            orvane::scene::linearChannel(light.color.b) * level};
 }
 
 // Whether the current OpenGL context draws on the CPU. Mesa's software rasterisers and the Windows
@@ -388,11 +384,9 @@ struct SceneMirror::Impl {
         QObject* carrier = nullptr;
         gatherAmbient(*root, sum, carrier);
         // The scene scales light in linear space; Qt Quick 3D reads this colour as sRGB.
-        const auto encoded = [](double linear) {
-            return std::pow(std::min(linear, 1.0), 1.0 / gamma);
-        };
-        const QColor total =
-            toQColor(Color{encoded(sum[0]), encoded(sum[1]), encoded(sum[2]), 1.0});
+        using orvane::scene::encodedChannel;
+        const QColor total = toQColor(
+            Color{encodedChannel(sum[0]), encodedChannel(sum[1]), encodedChannel(sum[2]), 1.0});
         const bool anyAmbient = total != QColor(Qt::black);
         if (!carrier && anyAmbient) {
             if (!ownAmbientCarrier)
