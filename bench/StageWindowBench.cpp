@@ -325,10 +325,10 @@ int measureInput(QQuickWindow* window) {
     // time, the fonts and glyphs of its text, the renderer's pipelines for what it draws.
     std::printf(
         "key_to_frame_ms=%.1f frames_between=%.1f sheet_ms=%.1f sheet_built_ms=%.1f "
-        "sheet_first_ms=%.1f\n",
+        "sheet_first_ms=%.1f sheet_first_built_ms=%.1f\n",
         percentile(keyMs, 0.5),
         percentile(std::vector<double>(framesBetween.begin(), framesBetween.end()), 0.5),
-        percentile(sheetMs, 0.5), percentile(builtMs, 0.5), sheetMs.front());
+        percentile(sheetMs, 0.5), percentile(builtMs, 0.5), sheetMs.front(), builtMs.front());
     return 0;
 }
 
