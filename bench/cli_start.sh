@@ -3,9 +3,9 @@
 # that only prints a line (the floor any process pays for exec, the dynamic loader and exit), run
 # alternately in one script. A light command should cost a few milliseconds more than that
 # floor; a command that runs in a helper executable pays for one more exec and for the libraries
-# that command needs. A second peer, a minimal C++ program linked as `orvane` is (the C++ runtime
-# linked in; zlib, which the share commands use, loaded), shows what those libraries cost by
-# themselves. Each row is the median of RUNS runs, stdout and stderr to /dev/null: the wall time
+# that command needs. A second peer, a minimal C++ program linked as `orvane` is (statically: the
+# C library, the C++ runtime and zlib, which the share commands use, all linked in), shows what
+# start costs with those libraries but none of orvane's own work. Each row is the median of RUNS runs, stdout and stderr to /dev/null: the wall time
 # from fork to the end of wait, and the processor time the process used (user and system), which
 # a busy machine inflates far less than the wall time.
 #   bench/cli_start.sh [ORVANE_BINARY] [RUNS]
@@ -50,15 +50,15 @@ int main(int argc, char** argv) {
 }
 C
 cc -O2 -o "$tmp/minimal" "$tmp/minimal.c"
-c++ -O2 -o "$tmp/minimal-cxx" "$tmp/minimal.cpp" -static-libstdc++ -static-libgcc \
-    -Wl,--no-as-needed -lz
+c++ -O2 -o "$tmp/minimal-cxx" "$tmp/minimal.cpp" -static -Wl,--whole-archive -lz \
+    -Wl,--no-whole-archive
 cc -O2 -o "$tmp/timer" "$tmp/timer.c"
 printf '{"kind":"defenseArena","title":"Bench","presetID":"Bench","schemaVersion":1,"parameters":{},"flags":{},"nodes":[]}' \
     > "$tmp/rig.json"
 code=$("$orvane" share encode "$tmp/rig.json" | sed -n 's/.*"shareCode":"\([^"]*\)".*/\1/p')
 
 rows=("minimal C program (puts and exit)|$tmp/minimal"
-      "minimal C++ program, orvane's libraries|$tmp/minimal-cxx"
+      "minimal C++ program, linked as orvane|$tmp/minimal-cxx"
       "orvane seed today|$orvane seed today"
       "orvane seed hash|$orvane seed hash a b"
       "orvane share decode (one short code)|$orvane share decode $code"
