@@ -97,11 +97,16 @@ public:
     }
 
     // The longest match for `pos` among earlier positions, preferring `repeat` (whose distance
-    // costs almost nothing to code) when it is as long.
-    Match find(std::size_t pos, std::size_t repeat) const {
-        Match best;
-        if (pos + minMatch > data_.size()) return best;
-        if (repeat != 0 && repeat <= pos) best = {extend(pos, pos - repeat), repeat};
+    // costs almost nothing to code) when it is as long; none unless it is longer than
+    // `longerThan` (below goodEnoughMatch), and then the same match as without that bound.
+    Match find(std::size_t pos, std::size_t repeat, std::size_t longerThan = 0) const {
+        // A distance of 0 marks the bound, which no candidate has matched yet.
+        Match best{longerThan, 0};
+        if (pos + minMatch > data_.size()) return {};
+        if (repeat != 0 && repeat <= pos) {
+            const std::size_t length = extend(pos, pos - repeat);
+            if (length > best.length) best = {length, repeat};
+        }
         const std::size_t h = hash(pos);
         const std::uint32_t* const candidates = bucket(h);
         for (int depth = 0; depth < chainDepth; ++depth) {
@@ -111,15 +116,17 @@ public:
             const std::size_t distance = pos - c;
             if (distance > maxDValue) break;
             if (best.length >= goodEnoughMatch) break;
-            // A candidate that differs at the byte just past the best match cannot beat it, and
-            // that byte costs much less than measuring the whole common run.
+            // A candidate that differs in the four bytes up to the one just past the best match
+            // cannot beat it, and they cost much less than measuring the whole common run, which
+            // a byte alone that happens to agree would start.
             if (best.length < minMatch || (pos + best.length < data_.size() &&
-                                           data_[c + best.length] == data_[pos + best.length])) {
+                                           load32(data_.data() + c + best.length - 3) ==
+                                               load32(data_.data() + pos + best.length - 3))) {
                 const std::size_t length = extend(pos, c);
                 if (length > best.length) best = {length, distance};
             }
         }
-        if (best.length < minMatch) return {};
+        if (best.length < minMatch || best.distance == 0) return {};
         return best;
     }
 
@@ -465,7 +472,10 @@ void writeLzfseBlocks(std::span<const std::uint8_t> data, std::size_t begin,
         // One step of lazy matching: a longer match one byte on is worth a literal.
         while (pos + 1 + minMatch <= data.size()) {
             finder.insertUpTo(pos + 1);
-            const Match next = finder.find(pos + 1, repeat);
+            // Only a match longer than this one by two counts, so the search there can pass over
+            // every candidate that cannot be.
+            const std::size_t bound = match.length + 1 < goodEnoughMatch ? match.length + 1 : 0;
+            const Match next = finder.find(pos + 1, repeat, bound);
             if (next.length <= match.length + 1) break;
             ++pos;
             match = next;
