@@ -3,9 +3,9 @@
 # that only prints a line (the floor any process pays for exec, the dynamic loader and exit), run
 # alternately in one script. A light command should cost a few milliseconds more than that
 # floor; a command that runs in a helper executable pays for one more exec and for the libraries
-# that command needs. A second peer, a minimal C++ program linked as `orvane` is (the C++ runtime
-# linked in; zlib, which the share commands use, loaded), shows what those libraries cost by
-# themselves. Each row is the median of RUNS runs, stdout and stderr to /dev/null: the wall time
+# that command needs. A second peer, a minimal C++ program linked as `orvane` is (statically: the
+# C library, the C++ runtime and zlib, which the share commands use, all linked in), shows what
+# start costs with those libraries but none of orvane's own work. Each row is the median of RUNS runs, stdout and stderr to /dev/null: the wall time
 # from fork to the end of wait, and the processor time the process used (user and system), which
 # a busy machine inflates far less than the wall time.
 #   bench/cli_start.sh [ORVANE_BINARY] [RUNS]
@@ -16,49 +16,20 @@ runs=${2:-41}
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
-# The peer, and a timer that measures a command from fork to the end of wait in one process (a
-# shell's own fork and date calls would cost more than what is measured).
+# The peers, and the timer of lib/exec_timer.c, which measures a command from fork to the end of
+# wait in one process.
 printf '#include <stdio.h>\nint main(void) { puts("{}"); return 0; }\n' > "$tmp/minimal.c"
 printf '#include <iostream>\nint main() { std::cout << "{}\\n"; }\n' > "$tmp/minimal.cpp"
-cat > "$tmp/timer.c" <<'C'
-#include <fcntl.h>
-#include <stdio.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <time.h>
-#include <unistd.h>
-static double ms(struct timeval t) { return (double)t.tv_sec * 1e3 + (double)t.tv_usec / 1e3; }
-int main(int argc, char** argv) {
-    (void)argc;
-    struct timespec a, b;
-    clock_gettime(CLOCK_MONOTONIC, &a);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, 1);
-        dup2(null, 2);
-        execv(argv[1], argv + 1);
-        _exit(127);
-    }
-    int status = 0;
-    struct rusage usage;
-    wait4(pid, &status, 0, &usage);
-    clock_gettime(CLOCK_MONOTONIC, &b);
-    printf("%.3f %.3f\n", (double)(b.tv_sec - a.tv_sec) * 1e3 + (double)(b.tv_nsec - a.tv_nsec) / 1e6,
-           ms(usage.ru_utime) + ms(usage.ru_stime));
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
-}
-C
 cc -O2 -o "$tmp/minimal" "$tmp/minimal.c"
-c++ -O2 -o "$tmp/minimal-cxx" "$tmp/minimal.cpp" -static-libstdc++ -static-libgcc \
-    -Wl,--no-as-needed -lz
-cc -O2 -o "$tmp/timer" "$tmp/timer.c"
+c++ -O2 -o "$tmp/minimal-cxx" "$tmp/minimal.cpp" -static -Wl,--whole-archive -lz \
+    -Wl,--no-whole-archive
+cc -O2 -o "$tmp/timer" bench/lib/exec_timer.c
 printf '{"kind":"defenseArena","title":"Bench","presetID":"Bench","schemaVersion":1,"parameters":{},"flags":{},"nodes":[]}' \
     > "$tmp/rig.json"
 code=$("$orvane" share encode "$tmp/rig.json" | sed -n 's/.*"shareCode":"\([^"]*\)".*/\1/p')
 
 rows=("minimal C program (puts and exit)|$tmp/minimal"
-      "minimal C++ program, orvane's libraries|$tmp/minimal-cxx"
+      "minimal C++ program, linked as orvane|$tmp/minimal-cxx"
       "orvane seed today|$orvane seed today"
       "orvane seed hash|$orvane seed hash a b"
       "orvane share decode (one short code)|$orvane share decode $code"

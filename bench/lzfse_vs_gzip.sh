@@ -4,7 +4,8 @@
 # inputs: source text (C headers of this machine), a JSON replay of timed keyframes, and binary
 # code (a shared library). Each row prints the median wall time of both tools, the ratio ours /
 # gzip, throughput in MB/s of uncompressed data, and both compressed sizes. Both sides read a
-# file from the page cache and write a file. Then the codecs alone, in process, on the same
+# file from the page cache and write a file (gzip's stdout opened on it as a shell's "> FILE"
+# would), each run timed from fork to the end of wait by lib/exec_timer.c. Then the codecs alone, in process, on the same
 # inputs: our LZFSE against zlib at its default level (bench/LzfseBench.cpp, built beside the
 # command line as orvane_bench_lzfse), with no process start or file I/O on either side.
 #   bench/lzfse_vs_gzip.sh [ORVANE_BINARY] [RUNS]
@@ -30,7 +31,9 @@ awk 'BEGIN {
 cp "$(ldconfig -p | awk '/libQt6Gui.so.6 /{print $NF; exit}')" "$tmp/binary.so"
 
 source "$(dirname "${BASH_SOURCE[0]}")/lib/timing.sh"
-gzipTo() { gzip "$1" -c "$2" > "$3"; }
+cc -O2 -o "$tmp/timer" bench/lib/exec_timer.c
+# wallSeconds [--stdout FILE] COMMAND...: the wall time of one run, timed in one process.
+wallSeconds() { "$tmp/timer" "$@" | awk '{print $1 / 1000}'; }
 
 printf '%-14s %-11s %9s %9s %7s %10s %10s %11s %11s\n' input work "ours s" "gzip s" ratio \
     "ours MB/s" "gzip MB/s" "ours bytes" "gzip bytes"
@@ -41,10 +44,10 @@ for input in source.txt replay.json binary.so; do
     gzip -6 -c "$f" > "$f.gz"
     cOurs=() cGzip=() dOurs=() dGzip=()
     for ((i = 0; i < runs; i++)); do
-        cOurs+=("$(seconds "$orvane" lzfse compress "$f" "$tmp/c.lzfse")")
-        cGzip+=("$(seconds gzipTo -6 "$f" "$tmp/c.gz")")
-        dOurs+=("$(seconds "$orvane" lzfse decompress "$f.lzfse" "$tmp/d.out")")
-        dGzip+=("$(seconds gzipTo -d "$f.gz" "$tmp/d.out")")
+        cOurs+=("$(wallSeconds "$orvane" lzfse compress "$f" "$tmp/c.lzfse")")
+        cGzip+=("$(wallSeconds --stdout "$tmp/c.gz" gzip -6 -c "$f")")
+        dOurs+=("$(wallSeconds "$orvane" lzfse decompress "$f.lzfse" "$tmp/d.out")")
+        dGzip+=("$(wallSeconds --stdout "$tmp/d.out" gzip -d -c "$f.gz")")
     done
     for work in compress decompress; do
         if [ "$work" = compress ]; then o=("${cOurs[@]}") g=("${cGzip[@]}"); else o=("${dOurs[@]}") g=("${dGzip[@]}"); fi

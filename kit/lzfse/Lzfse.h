@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <vector>
@@ -31,5 +32,15 @@ namespace orvane::lzfse {
                                                      std::size_t maxOutputBytes);
 [[nodiscard]] bool decompressInto(std::span<const std::uint8_t> stream,
                                   std::span<std::uint8_t> out);
+
+// Decompresses a whole stream as decompress does, handing the output to `sink` in order in
+// non-empty pieces, each valid during its call only, rather than keeping it: for a caller that
+// passes the output on (to a file, say). Memory stays at a few MiB whatever the output's size,
+// unless a single block is larger. The blocks' headers are checked first, so a truncated stream
+// or one over `maxOutputBytes` fails before any piece goes out. False for any stream decompress
+// refuses and when `sink` returns false; `sink` may have had part of the output by then.
+[[nodiscard]] bool decompressPieces(std::span<const std::uint8_t> stream,
+                                    std::size_t maxOutputBytes,
+                                    const std::function<bool(std::span<const std::uint8_t>)>& sink);
 
 }  // namespace orvane::lzfse

@@ -5,6 +5,7 @@
 #include "lzfse/Lzfse.h"
 #include "lzfse/LzfseEntropy.h"
 #include "lzfse/LzfseFormat.h"
+#include "lzfse/LzfseMemory.h"
 #include "lzfse/LzvnCodec.h"
 
 namespace orvane::lzfse {
@@ -14,6 +15,10 @@ using namespace detail;
 
 // The piece in which literals and matches are copied where the output has room.
 constexpr std::size_t wideCopy = 16;
+
+// How far back a match can reach: an LZFSE distance is at most maxDValue, an LZVN one 16 bits.
+constexpr std::size_t farthestMatch = std::size_t{1} << 18;
+static_assert(farthestMatch >= maxDValue);
 
 // Counts of an LZFSE block never exceed the 20 bits the packed header gives them; the plain
 // header's 32-bit fields are held to the same bound so no block can ask for more memory.
@@ -351,46 +356,111 @@ std::optional<BlockExtent> extentOf(std::span<const std::uint8_t> block) {
     return e;
 }
 
+// The blocks of a stream in order, each decoded into memory the caller provides.
+class BlockWalk {
+public:
+    explicit BlockWalk(std::span<const std::uint8_t> stream) : stream_(stream) {}
+
+    // The extent of the next block (the end marker included), nullopt where none can start.
+    std::optional<BlockExtent> next() {
+        block_ = stream_.subspan(p_);
+        const auto e = extentOf(block_);
+        if (e) p_ += e->streamBytes;
+        return e;
+    }
+
+    // After the end marker: whether it was the stream's last four bytes.
+    [[nodiscard]] bool atEnd() const { return p_ == stream_.size(); }
+
+    // Decodes the block that next() gave into `out` from `pos` on, where the caller has checked
+    // that its raw bytes fit; its matches may reach any byte of `out` before `pos`.
+    bool decode(const BlockExtent& e, std::span<std::uint8_t> out, std::size_t pos) {
+        if (e.magic == magicRaw) {
+            if (e.rawBytes > 0) std::memcpy(out.data() + pos, block_.data() + 8, e.rawBytes);
+            return true;
+        }
+        if (e.magic == magicLzvn) {
+            return lzvnDecode(block_.subspan(12, e.streamBytes - 12), out.first(pos + e.rawBytes),
+                              pos);
+        }
+        const auto header = e.magic == magicV2 ? readV2Header(block_) : readV1Header(block_);
+        return header && blockDecoder_.decode(*header, block_, out, pos, previousDistance_);
+    }
+
+private:
+    std::span<const std::uint8_t> stream_;
+    std::span<const std::uint8_t> block_;
+    std::size_t p_ = 0;
+    LzfseBlockDecoder blockDecoder_;
+    std::uint32_t previousDistance_ = 0;
+};
+
 }  // namespace
 
 std::optional<std::size_t> decodedSize(std::span<const std::uint8_t> stream,
                                        std::size_t maxOutputBytes) {
+    BlockWalk walk(stream);
     std::size_t total = 0;
-    for (std::size_t p = 0;;) {
-        const auto e = extentOf(stream.subspan(p));
+    for (;;) {
+        const auto e = walk.next();
         if (!e) return std::nullopt;
-        p += e->streamBytes;
-        if (e->magic == magicEnd) return p == stream.size() ? std::optional{total} : std::nullopt;
+        if (e->magic == magicEnd) return walk.atEnd() ? std::optional{total} : std::nullopt;
         if (e->rawBytes > maxOutputBytes - total) return std::nullopt;
         total += e->rawBytes;
     }
 }
 
 bool decompressInto(std::span<const std::uint8_t> stream, std::span<std::uint8_t> out) {
-    std::uint32_t previousDistance = 0;
-    LzfseBlockDecoder blockDecoder;
+    BlockWalk walk(stream);
     std::size_t pos = 0;
-    for (std::size_t p = 0;;) {
-        const auto block = stream.subspan(p);
-        const auto e = extentOf(block);
+    for (;;) {
+        const auto e = walk.next();
         if (!e) return false;
-        if (e->magic == magicEnd) return p + 4 == stream.size() && pos == out.size();
-        if (e->rawBytes > out.size() - pos) return false;
-        if (e->magic == magicRaw) {
-            if (e->rawBytes > 0) std::memcpy(out.data() + pos, block.data() + 8, e->rawBytes);
-        } else if (e->magic == magicLzvn) {
-            if (!detail::lzvnDecode(block.subspan(12, e->streamBytes - 12),
-                                    out.first(pos + e->rawBytes), pos)) {
-                return false;
-            }
-        } else {
-            const auto header = e->magic == magicV2 ? readV2Header(block) : readV1Header(block);
-            if (!header || !blockDecoder.decode(*header, block, out, pos, previousDistance)) {
-                return false;
+        if (e->magic == magicEnd) return walk.atEnd() && pos == out.size();
+        if (e->rawBytes > out.size() - pos || !walk.decode(*e, out, pos)) return false;
+        pos += e->rawBytes;
+    }
+}
+
+bool decompressPieces(std::span<const std::uint8_t> stream, std::size_t maxOutputBytes,
+                      const std::function<bool(std::span<const std::uint8_t>)>& sink) {
+    const auto total = decodedSize(stream, maxOutputBytes);
+    if (!total) return false;
+    // The window holds the output that matches may still reach, then the blocks decoded since
+    // the last piece went out. One huge page holds it for a large output, so it is faulted in
+    // once and stays in cache while the output passes through it; a small output needs no more
+    // than its own size.
+    constexpr std::size_t windowBytes = std::size_t{2} << 20;
+    std::size_t capacity = std::min(windowBytes, *total + wideCopy);
+    LargeBuffer window(capacity, capacity == windowBytes);
+    std::size_t pos = 0;
+    std::size_t sent = 0;
+    const auto send = [&] {
+        const bool ok = pos == sent || sink({window.data() + sent, pos - sent});
+        sent = pos;
+        return ok;
+    };
+    BlockWalk walk(stream);
+    for (;;) {
+        const auto e = walk.next();
+        if (!e) return false;
+        if (e->magic == magicEnd) return walk.atEnd() && send();
+        if (e->rawBytes > capacity - pos) {
+            if (!send()) return false;
+            const std::size_t kept = std::min(pos, farthestMatch);
+            std::memmove(window.data(), window.data() + pos - kept, kept);
+            pos = sent = kept;
+            // A block larger than the window gets one of its own size (the headers were held
+            // to maxOutputBytes), with the bytes before it.
+            if (e->rawBytes > capacity - pos) {
+                capacity = pos + e->rawBytes + wideCopy;
+                LargeBuffer larger(capacity, true);
+                std::memcpy(larger.data(), window.data(), pos);
+                window = std::move(larger);
             }
         }
+        if (!walk.decode(*e, {window.data(), capacity}, pos)) return false;
         pos += e->rawBytes;
-        p += e->streamBytes;
     }
 }
 

@@ -1,13 +1,8 @@
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cstdlib>
 #include <exception>
 #include <limits>
-#include <memory>
-#include <new>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -15,6 +10,7 @@
 #include "lzfse/Lzfse.h"
 #include "lzfse/LzfseEntropy.h"
 #include "lzfse/LzfseFormat.h"
+#include "lzfse/LzfseMemory.h"
 #include "lzfse/LzvnCodec.h"
 
 namespace orvane::lzfse {
@@ -26,10 +22,8 @@ using namespace detail;
 constexpr std::size_t lzvnThreshold = 4096;
 constexpr std::size_t minMatch = 4;
 constexpr int chainDepth = 32;  // a power of two, for the ring of each bucket
-constexpr std::size_t cacheLine = 64;
-constexpr std::size_t hugePage = std::size_t{2} << 20;
 // Smaller tables stay in ordinary pages: a fresh huge page can cost more than the faults it saves.
-constexpr std::size_t hugePageTable = 4 * hugePage;
+constexpr std::size_t hugePageTable = std::size_t{8} << 20;
 constexpr std::size_t prefetchDistance = 16;
 // From this size on an input is coded as two halves at once (see writeLzfseHalves).
 constexpr std::size_t parallelThreshold = std::size_t{1} << 20;
@@ -43,6 +37,13 @@ void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
 void put64(std::vector<std::uint8_t>& out, std::uint64_t v) {
     put32(out, static_cast<std::uint32_t>(v));
     put32(out, static_cast<std::uint32_t>(v >> 32));
+}
+
+// Room for the coding of `inputBytes`, reserved before it starts: a block never takes more than
+// its stored form, 8 bytes over its input, so the output seldom needs more and is then neither
+// copied nor faulted in twice over as it grows.
+std::size_t reservedOutput(std::size_t inputBytes) {
+    return inputBytes + inputBytes / 1024 + 64;
 }
 
 void writeRaw(std::vector<std::uint8_t>& out, std::span<const std::uint8_t> bytes) {
@@ -73,9 +74,10 @@ public:
     MatchFinder(std::span<const std::uint8_t> data, std::size_t begin)
         : data_(data),
           hashBits_(std::clamp(static_cast<int>(std::bit_width(data.size())) - 4, 9, 16)),
+          slotMemory_(slotBytes(hashBits_), slotBytes(hashBits_) >= hugePageTable),
+          slots_(reinterpret_cast<std::uint32_t*>(slotMemory_.data())),
           newest_(std::size_t{1} << hashBits_, 0),
           inserted_(begin > maxDValue ? begin - maxDValue : 0) {
-        allocateSlots((std::size_t{1} << hashBits_) * chainDepth * sizeof(std::uint32_t));
         insertUpTo(begin);
     }
 
@@ -95,11 +97,16 @@ public:
     }
 
     // The longest match for `pos` among earlier positions, preferring `repeat` (whose distance
-    // costs almost nothing to code) when it is as long.
-    Match find(std::size_t pos, std::size_t repeat) const {
-        Match best;
-        if (pos + minMatch > data_.size()) return best;
-        if (repeat != 0 && repeat <= pos) best = {extend(pos, pos - repeat), repeat};
+    // costs almost nothing to code) when it is as long; none unless it is longer than
+    // `longerThan` (below goodEnoughMatch), and then the same match as without that bound.
+    Match find(std::size_t pos, std::size_t repeat, std::size_t longerThan = 0) const {
+        // A distance of 0 marks the bound, which no candidate has matched yet.
+        Match best{longerThan, 0};
+        if (pos + minMatch > data_.size()) return {};
+        if (repeat != 0 && repeat <= pos) {
+            const std::size_t length = extend(pos, pos - repeat);
+            if (length > best.length) best = {length, repeat};
+        }
         const std::size_t h = hash(pos);
         const std::uint32_t* const candidates = bucket(h);
         for (int depth = 0; depth < chainDepth; ++depth) {
@@ -109,41 +116,32 @@ public:
             const std::size_t distance = pos - c;
             if (distance > maxDValue) break;
             if (best.length >= goodEnoughMatch) break;
-            // A candidate that differs at the byte just past the best match cannot beat it, and
-            // that byte costs much less than measuring the whole common run.
+            // A candidate that differs in the four bytes up to the one just past the best match
+            // cannot beat it, and they cost much less than measuring the whole common run, which
+            // a byte alone that happens to agree would start.
             if (best.length < minMatch || (pos + best.length < data_.size() &&
-                                           data_[c + best.length] == data_[pos + best.length])) {
+                                           load32(data_.data() + c + best.length - 3) ==
+                                               load32(data_.data() + pos + best.length - 3))) {
                 const std::size_t length = extend(pos, c);
                 if (length > best.length) best = {length, distance};
             }
         }
-        if (best.length < minMatch) return {};
+        if (best.length < minMatch || best.distance == 0) return {};
         return best;
     }
 
 private:
+    // Each bucket of 32 positions fills two whole cache lines rather than three. The tables of
+    // large inputs go into huge pages: a page fault per 4 KiB cost a sixth of the encoding there.
+    static std::size_t slotBytes(int hashBits) {
+        return (std::size_t{1} << hashBits) * chainDepth * sizeof(std::uint32_t);
+    }
+
     std::size_t hash(std::size_t pos) const {
         return (load32(data_.data() + pos) * 2654435761u) >> (32 - hashBits_);
     }
 
     const std::uint32_t* bucket(std::size_t h) const { return slots_ + h * chainDepth; }
-
-    // The slots, zeroed by the system rather than cleared here, each bucket of 32 positions in
-    // two whole cache lines rather than three. The tables of large inputs go into huge pages
-    // where the kernel offers them on request: a page fault per 4 KiB cost a sixth of the
-    // encoding there.
-    void allocateSlots(std::size_t bytes) {
-        const std::size_t alignment = bytes >= hugePageTable ? hugePage : cacheLine;
-        slotMemory_.reset(static_cast<std::uint32_t*>(std::calloc(bytes + alignment, 1)));
-        if (!slotMemory_) throw std::bad_alloc();
-        const std::uintptr_t start =
-            (reinterpret_cast<std::uintptr_t>(slotMemory_.get()) + alignment - 1) &
-            ~std::uintptr_t{alignment - 1};
-        slots_ = reinterpret_cast<std::uint32_t*>(start);
-#ifdef MADV_HUGEPAGE
-        if (alignment == hugePage) madvise(slots_, bytes, MADV_HUGEPAGE);
-#endif
-    }
 
     // Length of the common run at `pos` and `from`, eight bytes at a time while it can.
     std::size_t extend(std::size_t pos, std::size_t from) const {
@@ -161,9 +159,9 @@ private:
 
     std::span<const std::uint8_t> data_;
     int hashBits_;
-    std::unique_ptr<std::uint32_t, decltype([](std::uint32_t* p) { std::free(p); })> slotMemory_;
+    LargeBuffer slotMemory_;
     // chainDepth per hash: a position plus one, 0 where none yet
-    std::uint32_t* slots_ = nullptr;
+    std::uint32_t* slots_;
     std::vector<std::uint8_t> newest_;  // the slot of each bucket written last
     std::size_t inserted_;
 };
@@ -474,7 +472,10 @@ void writeLzfseBlocks(std::span<const std::uint8_t> data, std::size_t begin,
         // One step of lazy matching: a longer match one byte on is worth a literal.
         while (pos + 1 + minMatch <= data.size()) {
             finder.insertUpTo(pos + 1);
-            const Match next = finder.find(pos + 1, repeat);
+            // Only a match longer than this one by two counts, so the search there can pass over
+            // every candidate that cannot be.
+            const std::size_t bound = match.length + 1 < goodEnoughMatch ? match.length + 1 : 0;
+            const Match next = finder.find(pos + 1, repeat, bound);
             if (next.length <= match.length + 1) break;
             ++pos;
             match = next;
@@ -495,6 +496,7 @@ void writeLzfseBlocks(std::span<const std::uint8_t> data, std::size_t begin,
 void writeLzfseHalves(std::span<const std::uint8_t> input, std::vector<std::uint8_t>& out) {
     const std::size_t half = input.size() / 2;
     std::vector<std::uint8_t> second;
+    second.reserve(reservedOutput(input.size() - half));
     std::exception_ptr secondFailed;
     {
         std::optional<std::jthread> worker;
@@ -519,6 +521,7 @@ void writeLzfseHalves(std::span<const std::uint8_t> input, std::vector<std::uint
 
 std::vector<std::uint8_t> compress(std::span<const std::uint8_t> input) {
     std::vector<std::uint8_t> out;
+    out.reserve(reservedOutput(input.size()));
     if (input.size() < lzvnThreshold) {
         if (!input.empty()) {
             const auto payload = lzvnEncode(input);

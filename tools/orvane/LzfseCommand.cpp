@@ -1,8 +1,7 @@
-#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-#include <cstdlib>
 #include <fstream>
-#include <memory>
 
 #include "Commands.h"
 #include "lzfse/Lzfse.h"
@@ -21,23 +20,6 @@ bool writeFile(std::string_view path, std::span<const std::uint8_t> bytes) {
                static_cast<std::streamsize>(bytes.size()));
     return static_cast<bool>(file.flush());
 }
-
-// Memory for a whole decoded file, left as the allocator gives it (no zero-filling of ours), in
-// huge pages where the kernel offers them on request: a fault per 4 KiB page costs more than
-// decoding the page.
-struct OutputBuffer {
-    static constexpr std::size_t hugePage = std::size_t{2} << 20;
-
-    explicit OutputBuffer(std::size_t size)
-        : bytes(static_cast<std::uint8_t*>(
-              std::aligned_alloc(hugePage, (size + hugePage - 1) / hugePage * hugePage))) {
-        if (bytes && size >= hugePage) {
-            madvise(bytes.get(), (size + hugePage - 1) / hugePage * hugePage, MADV_HUGEPAGE);
-        }
-    }
-
-    std::unique_ptr<std::uint8_t, decltype([](std::uint8_t* p) { std::free(p); })> bytes;
-};
 
 int cannotWrite(std::string_view path) {
     return fail(exitUsage, "cannot write '" + std::string(path) + "'");
@@ -58,18 +40,35 @@ int transform(std::span<const std::string_view> args) {
         outputBytes = output.size();
         if (!writeFile(parsed->positionals[1], output)) return cannotWrite(parsed->positionals[1]);
     } else {
-        // Decoded straight into memory of the declared size that is neither zero-filled nor
-        // grown, which is most of the time of a large stream otherwise.
-        const auto size = orvane::lzfse::decodedSize(bytes, maxDecompressedBytes);
-        const OutputBuffer output(size.value_or(0));
-        if (!output.bytes && size.value_or(0) > 0) return fail(exitBadInput, "out of memory");
-        if (!size || !orvane::lzfse::decompressInto(bytes, {output.bytes.get(), *size})) {
+        // The output goes to OUT piece by piece as it is decoded, through a window that stays in
+        // cache, rather than into memory of its whole size first. OUT is opened at the first
+        // piece, after the stream's block headers passed, so a truncated stream leaves it as it
+        // was; one found damaged further on leaves no partial file behind.
+        const std::string outPath(parsed->positionals[1]);
+        std::ofstream file;
+        bool writeFailed = false;
+        const auto open = [&] {
+            if (!file.is_open()) file.open(outPath, std::ios::binary | std::ios::trunc);
+            return file.is_open();
+        };
+        const bool decoded = orvane::lzfse::decompressPieces(
+            bytes, maxDecompressedBytes, [&](std::span<const std::uint8_t> piece) {
+                writeFailed = !open() || !file.write(reinterpret_cast<const char*>(piece.data()),
+                                                     static_cast<std::streamsize>(piece.size()));
+                outputBytes += piece.size();
+                return !writeFailed;
+            });
+        if (!decoded && !writeFailed) {
+            if (file.is_open()) {
+                file.close();
+                struct stat info {};
+                if (stat(outPath.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+                    unlink(outPath.c_str());
+                }
+            }
             return fail(exitBadInput, "not a complete LZFSE stream (or over 256 MiB)");
         }
-        outputBytes = *size;
-        if (!writeFile(parsed->positionals[1], {output.bytes.get(), *size})) {
-            return cannotWrite(parsed->positionals[1]);
-        }
+        if (writeFailed || !open() || !file.flush()) return cannotWrite(outPath);
     }
     printJson(CanonicalJson::Object{{"inputBytes", static_cast<std::int64_t>(bytes.size())},
                                     {"outputBytes", static_cast<std::int64_t>(outputBytes)}});

@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -173,6 +174,22 @@ Bytes withPlainHeaders(const Bytes& packed) {
     return plain;
 }
 
+// decompressPieces with its pieces joined, or nullopt when it fails; `pieces` counts the calls,
+// and an empty piece (which the contract rules out) fails the test.
+std::optional<Bytes> joinedPieces(std::span<const std::uint8_t> stream, std::size_t limit,
+                                  std::size_t* pieces = nullptr) {
+    Bytes joined;
+    std::size_t calls = 0;
+    const bool ok = lzfse::decompressPieces(stream, limit, [&](std::span<const std::uint8_t> p) {
+        EXPECT_FALSE(p.empty());
+        joined.insert(joined.end(), p.begin(), p.end());
+        ++calls;
+        return true;
+    });
+    if (pieces) *pieces = calls;
+    return ok ? std::optional{joined} : std::nullopt;
+}
+
 }  // namespace
 
 TEST(Lzfse, DecodesEveryReferenceStreamByteForByte) {
@@ -185,9 +202,13 @@ TEST(Lzfse, DecodesEveryReferenceStreamByteForByte) {
         const auto decoded = lzfse::decompress(stream, unlimited);
         ASSERT_TRUE(decoded.has_value());
         EXPECT_EQ(*decoded, original);
+        EXPECT_EQ(joinedPieces(stream, unlimited), original);
         // The limit is inclusive: exactly the decoded size is enough, one byte less is not.
         EXPECT_TRUE(lzfse::decompress(stream, original.size()).has_value());
         EXPECT_FALSE(lzfse::decompress(stream, original.size() - 1).has_value());
+        std::size_t pieces = 0;
+        EXPECT_FALSE(joinedPieces(stream, original.size() - 1, &pieces).has_value());
+        EXPECT_EQ(pieces, 0u);
         // The headers alone give the size; memory of any other size is refused, not overrun.
         EXPECT_EQ(lzfse::decodedSize(stream, unlimited), original.size());
         Bytes larger(original.size() + 1);
@@ -302,6 +323,10 @@ TEST(Lzfse, RejectsDamagedStreamsWithoutReadingOrWritingOutOfBounds) {
         for (std::size_t n = 0; n < stream.size(); ++n) {
             const ExactBytes prefix({stream.data(), n});
             EXPECT_FALSE(lzfse::decompress(prefix.span(), unlimited).has_value()) << n;
+            // The headers are checked before any output goes out.
+            std::size_t pieces = 0;
+            EXPECT_FALSE(joinedPieces(prefix.span(), unlimited, &pieces).has_value()) << n;
+            EXPECT_EQ(pieces, 0u) << n;
         }
         Bytes trailing = stream;
         trailing.push_back(0);
@@ -333,8 +358,50 @@ TEST(Lzfse, RejectsDamagedStreamsWithoutReadingOrWritingOutOfBounds) {
     for (const auto& c : cases) {
         EXPECT_FALSE(lzfse::decompress(ExactBytes(c.stream).span(), unlimited).has_value())
             << c.what;
+        EXPECT_FALSE(joinedPieces(ExactBytes(c.stream).span(), unlimited).has_value()) << c.what;
     }
     EXPECT_EQ(lzfse::decompress(v2, unlimited), original);  // the patches above were copies
+}
+
+// Decoded in pieces, the output passes through a window far smaller than itself: matches near the
+// longest distance must still find their bytes after the window has moved on, a block larger
+// than the window must still decode, and a sink that refuses a piece stops the decoding.
+TEST(Lzfse, DecodesInPiecesThroughAWindowSmallerThanTheOutput) {
+    // Stored random runs, each followed by a copy of what lies 250,000 bytes back.
+    Bytes farCopies;
+    for (std::uint32_t i = 0; farCopies.size() < 6000000; ++i) {
+        const Bytes fresh = pseudoRandom(150000, 100 + i);
+        farCopies.insert(farCopies.end(), fresh.begin(), fresh.end());
+        if (farCopies.size() >= 250000) {
+            const auto from = farCopies.end() - 250000;
+            farCopies.insert(farCopies.end(), from, from + 90000);
+        }
+    }
+    const Bytes farStream = lzfse::compress(farCopies);
+    std::size_t pieces = 0;
+    EXPECT_EQ(joinedPieces(farStream, unlimited, &pieces), farCopies);
+    EXPECT_GT(pieces, 2u);
+
+    // One stored block of 5 MB, then the blocks of a coded tail, which follow it in the window.
+    const Bytes big = pseudoRandom(5000000, 7);
+    const Bytes tail = wordSoup(3000000, 8);
+    Bytes bigStream = {'b', 'v', 'x', '-'};
+    for (int i = 0; i < 4; ++i)
+        bigStream.push_back(static_cast<std::uint8_t>(big.size() >> (8 * i)));
+    bigStream.insert(bigStream.end(), big.begin(), big.end());
+    const Bytes tailStream = lzfse::compress(tail);
+    bigStream.insert(bigStream.end(), tailStream.begin(), tailStream.end());
+    Bytes whole = big;
+    whole.insert(whole.end(), tail.begin(), tail.end());
+    EXPECT_EQ(joinedPieces(bigStream, unlimited), whole);
+    EXPECT_EQ(lzfse::decompress(bigStream, unlimited), whole);
+
+    std::size_t calls = 0;
+    EXPECT_FALSE(lzfse::decompressPieces(farStream, unlimited, [&](auto) {
+        ++calls;
+        return false;
+    }));
+    EXPECT_EQ(calls, 1u);
 }
 
 TEST(Lzfse, ReadsTheTablesFromAPlainHeaderAsFromAPackedOne) {

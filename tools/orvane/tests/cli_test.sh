@@ -285,10 +285,9 @@ check "light command without helpers" '{"seedID":"2026-12-15"}' "$("$tmp/orvane-
 # Nor Qt: the commands that need it (the stores, a room invite's prefix) run in helpers too, a
 # command below a group in the helper named after the group.
 check "no Qt in orvane" "" "$(ldd "$orvane" | grep -oE 'libQt6[^ ]*')"
-# What every command pays for at start: the C and maths libraries and zlib, nothing more (SHA-256
-# is the kit's own, so libcrypto's relocations are not paid for by commands that never hash).
-check "libraries of orvane" "libc.so.6 libm.so.6 libz.so.1" \
-    "$(ldd "$orvane" | awk '$1 !~ /linux-vdso|ld-linux/ {print $1}' | sort | xargs)"
+# What every command pays for at start: no shared library at all, not even the C library, for
+# orvane is linked statically (zlib in it, SHA-256 the kit's own), so no dynamic loader runs.
+check "orvane linked statically" "not a dynamic executable" "$(ldd "$orvane" 2>&1 | xargs)"
 err=$("$tmp/orvane-alone" share room --prefix X "$tmp/rig.json" 2>&1 >/dev/null); status=$?
 check "nested helper missing" "2 orvane: cannot run '$tmp/orvane-share': No such file or directory" "$status $err"
 check "share encode without helpers" "$("$orvane" share encode "$tmp/rig.json")" "$("$tmp/orvane-alone" share encode "$tmp/rig.json")"
