@@ -50,13 +50,15 @@ Popup {
 
     Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.45) }
 
-    // A short fade instead of the style's dialog grow-and-fade (220 ms): the sheet is at rest, and
-    // counts as opened, two frames after the click even where the stage renders in software.
+    // A short fade instead of the style's dialog grow-and-fade (220 ms). Qt Quick steps
+    // animations by one display refresh per frame drawn, so where frames take longer than a
+    // refresh (a software renderer) a fade lasts its number of refreshes in frames: three here,
+    // and the sheet is at rest, and counts as opened, within a few frames of the click.
     enter: Transition {
-        NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 100 }
+        NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 50 }
     }
     exit: Transition {
-        NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 100 }
+        NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 50 }
     }
 
     background: Rectangle {
