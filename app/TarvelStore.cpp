@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <QQmlEngine>
+#include <QThreadPool>
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -52,6 +53,10 @@ TarvelStore& TarvelStore::shared() {
     static TarvelStore* const store = [] {
         auto* made = new TarvelStore(QCoreApplication::instance());
         QQmlEngine::setObjectOwnership(made, QQmlEngine::CppOwnership);
+        // The sound effects are synthesised once per process, some 20 ms of work: done now on a
+        // pool thread, the first key or click that plays one does not wait for it on the GUI
+        // thread (it waits only if it comes before the work is done).
+        QThreadPool::globalInstance()->start([] { (void)OrvaneSoundFab3Foley::shared(); });
         return made;
     }();
     return *store;
