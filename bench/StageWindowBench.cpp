@@ -24,6 +24,7 @@
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -447,9 +448,11 @@ int main(int argc, char** argv) {
     const double seconds = parser.value(frames).toDouble();
     if (seconds <= 0) return 2;
     const FrameFigures f = measureFrames(window, seconds);
+    const double refreshRate = window->screen() ? window->screen()->refreshRate() : 0.0;
     std::printf(
         "fps=%.1f frame_ms=%.1f render_ms=%.1f gui_wait_ms=%.1f gui_wait_p95_ms=%.1f cpu=%.2f "
-        "cpu_ms=%.1f\n",
-        f.fps, f.frameMs, f.renderMs, f.guiWaitMedian, f.guiWaitP95, f.cpuCores, f.cpuMsPerFrame);
+        "cpu_ms=%.1f refresh_ms=%.1f\n",
+        f.fps, f.frameMs, f.renderMs, f.guiWaitMedian, f.guiWaitP95, f.cpuCores, f.cpuMsPerFrame,
+        refreshRate > 0.0 ? 1000.0 / refreshRate : 0.0);
     return 0;
 }
