@@ -5,9 +5,10 @@
 # floor; a command that runs in a helper executable pays for one more exec and for the libraries
 # that command needs. A second peer, a minimal C++ program linked as `orvane` is (statically: the
 # C library, the C++ runtime and zlib, which the share commands use, all linked in), shows what
-# start costs with those libraries but none of orvane's own work. Each row is the median of RUNS runs, stdout and stderr to /dev/null: the wall time
-# from fork to the end of wait, and the processor time the process used (user and system), which
-# a busy machine inflates far less than the wall time.
+# start costs with those libraries but none of orvane's own work. Each row is the median of RUNS
+# runs, stdout and stderr to /dev/null: the wall time from fork to the end of wait, and the
+# processor time the process used (user and system), which a busy machine inflates far less than
+# the wall time.
 #   bench/cli_start.sh [ORVANE_BINARY] [RUNS]
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
