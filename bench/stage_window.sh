@@ -64,10 +64,11 @@ for size in 1180x760 960x680; do
     awk -v a="$(field frame_ms <<<"$stage")" -v b="$(field frame_ms <<<"$plain")" \
         'BEGIN { printf "  %-34s %8.2f\n", "frame time ratio Tarvel 3D / plain", a / b }'
     awk -v a="$(field cpu_ms <<<"$stage")" -v b="$(field cpu_ms <<<"$plain")" \
-        'BEGIN { printf "  %-34s %8.2f\n", "CPU per frame ratio Tarvel 3D / plain", a / b }'
+        'BEGIN { printf "  %-34s %8.2f\n", "CPU/frame ratio Tarvel 3D / plain", a / b }'
     # Tarvel 3D never asks for frames faster than the display refreshes; the plain stage renders
     # as fast as it can, so below that interval its frame time is not a bar ours can meet.
-    printf '  %-34s %8.1f ms\n' "display refresh (Tarvel 3D's floor)" "$(field refresh_ms <<<"$stage")"
+    printf '  %-34s %8.1f ms\n' "display refresh (Tarvel 3D's floor)" \
+        "$(field refresh_ms <<<"$stage")"
 done
 
 hidden=$("$bench" --hidden "$seconds")
