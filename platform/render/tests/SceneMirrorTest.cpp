@@ -72,6 +72,24 @@ std::shared_ptr<Node> shapeNode(Vec3 position, std::variant<Box, Cone, Mesh> sha
     return node;
 }
 
+// The camera the rendered cases look through: on the z axis, looking down -z.
+std::shared_ptr<Node> axisCamera() {
+    auto node = Node::make();
+    node->camera = Camera::make();
+    node->camera->fieldOfView = fieldOfView;
+    node->position = {0, 0, cameraZ};
+    return node;
+}
+
+// A beam of light in haze: unlit, added onto what lies behind it, writing no depth.
+std::shared_ptr<Material> hazeBeam(Color color) {
+    auto material = Material::make(LightingModel::constant);
+    material->blendMode = BlendMode::add;
+    material->writesToDepthBuffer = false;
+    material->baseColor = color;
+    return material;
+}
+
 ::testing::AssertionResult colourNear(const QImage& image, Vec3 at, QColor expected,
                                       int tolerance) {
     const QPoint pixel = project(at);
@@ -118,23 +136,17 @@ protected:
     // the realism micro detail and a group with one child.
     void mirrorSmallScene() {
         scene_.background = Color{0.02, 0.02, 0.05, 1.0};
-        auto cameraNode = Node::make();
-        cameraNode->camera = Camera::make();
-        cameraNode->camera->fieldOfView = fieldOfView;
+        auto cameraNode = axisCamera();
         cameraNode->camera->zNear = 0.1;
         cameraNode->camera->zFar = 100;
-        cameraNode->position = {0, 0, cameraZ};
         scene_.rootNode()->addChild(cameraNode);
 
         redMaterial_ = unlit(Color{0.9, 0.1, 0.1, 1});
         redBox_ = shapeNode({-1.5f, 0.9f, 0}, Box{0.8f, 0.8f, 0.8f, 0.05f}, redMaterial_);
         scene_.rootNode()->addChild(redBox_);
 
-        beamMaterial_ = Material::make(LightingModel::constant);
-        beamMaterial_->blendMode = BlendMode::add;
-        beamMaterial_->writesToDepthBuffer = false;
+        beamMaterial_ = hazeBeam(Color{0.1, 0.9, 0.3, 0.5});
         beamMaterial_->doubleSided = true;
-        beamMaterial_->baseColor = Color{0.1, 0.9, 0.3, 0.5};
         scene_.rootNode()->addChild(
             shapeNode({1.5f, 0.3f, 0}, Cone{0.1f, 0.7f, 2.4f}, beamMaterial_));
 
@@ -273,20 +285,13 @@ TEST_F(SceneMirrorTest, BeamsLightAPoolWhereTheyMeetACatcher) {
         // A scene of its own per aim, outliving its mirror.
         Scene scene;
         scene.background = Color{0.02, 0.02, 0.05, 1.0};
-        auto cameraNode = Node::make();
-        cameraNode->camera = Camera::make();
-        cameraNode->camera->fieldOfView = fieldOfView;
-        cameraNode->position = {0, 0, cameraZ};
-        scene.rootNode()->addChild(cameraNode);
+        scene.rootNode()->addChild(axisCamera());
 
         auto wall = unlit(Color{0.1, 0.1, 0.1, 1});
         wall->catchesBeams = true;
         scene.rootNode()->addChild(shapeNode({0, 0, -1.0f}, Box{8.0f, 6.0f, 0.2f, 0}, wall));
 
-        auto beam = Material::make(LightingModel::constant);
-        beam->blendMode = BlendMode::add;
-        beam->writesToDepthBuffer = false;
-        beam->baseColor = Color{0.2, 0.9, 0.3, 0.5};
+        auto beam = hazeBeam(Color{0.2, 0.9, 0.3, 0.5});
         auto head = Node::make();
         head->position = aim.head;
         head->lookAt(aim.target);
@@ -313,18 +318,11 @@ TEST_F(SceneMirrorTest, BeamsLightAPoolWhereTheyMeetACatcher) {
 // side, there is no haze light, though the cone reaches on down; above it the beam shows.
 TEST_F(SceneMirrorTest, ABeamEndsOnTheCatcherItMeets) {
     scene_.background = Color{0.02, 0.02, 0.05, 1.0};
-    auto cameraNode = Node::make();
-    cameraNode->camera = Camera::make();
-    cameraNode->camera->fieldOfView = fieldOfView;
-    cameraNode->position = {0, 0, cameraZ};
-    scene_.rootNode()->addChild(cameraNode);
+    scene_.rootNode()->addChild(axisCamera());
     auto slab = unlit(Color{0.1, 0.1, 0.1, 1});
     slab->catchesBeams = true;
     scene_.rootNode()->addChild(shapeNode({0, 0, 0}, Box{3.0f, 0.2f, 3.0f, 0}, slab));
-    auto beam = Material::make(LightingModel::constant);
-    beam->blendMode = BlendMode::add;
-    beam->writesToDepthBuffer = false;
-    beam->baseColor = Color{0.2, 0.9, 0.3, 0.5};
+    auto beam = hazeBeam(Color{0.2, 0.9, 0.3, 0.5});
     auto head = Node::make();
     head->position = {0, 1.6f, 0};
     head->addChild(shapeNode({0, -1.5f, 0}, Cone{0.05f, 0.6f, 3.0f}, beam));
@@ -556,12 +554,9 @@ TEST_F(SceneMirrorTest, RendersAStageWithLoadedModels) {
     place("fab_tl_line_array.glb", {-2.65f, 0.65f, 0.65f}, 0.18f);
     place("fab_tl_line_array.glb", {2.65f, 0.65f, 0.65f}, -0.18f);
     for (int i = 0; i < 6; ++i) {
-        auto beam = Material::make(LightingModel::constant);
-        beam->blendMode = BlendMode::add;
-        beam->writesToDepthBuffer = false;
+        auto beam =
+            hazeBeam(i % 2 == 0 ? Color{0.08, 0.92, 1.0, 0.2312} : Color{1.0, 0.16, 0.78, 0.2312});
         beam->doubleSided = true;
-        beam->baseColor =
-            i % 2 == 0 ? Color{0.08, 0.92, 1.0, 0.2312} : Color{1.0, 0.16, 0.78, 0.2312};
         auto head = Node::make();
         head->position = {static_cast<float>(i) - 2.5f, 4.55f, -0.25f};
         head->eulerAngles = {0.32f, 0, 0.34f * std::cos(0.8f * 0.65f * static_cast<float>(i))};
