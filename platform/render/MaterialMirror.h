@@ -12,6 +12,7 @@
 
 #include "render/BeamStage.h"
 #include "render/QuickObjectFactory.h"
+#include "render/SurfaceLights.h"
 #include "scene/Scene.h"
 
 class QColor;
@@ -25,8 +26,9 @@ namespace orvane::platform {
 
 // What stands in for a scene material in Qt Quick 3D: the principled material (lit, or unlit for
 // constant shading), a haze-beam custom material for additive blending (a cone-filling one on
-// cones), a shaded custom material running a translated surface shader modifier, or a custom
-// material showing the pools of light of the stage's beams (lit or unlit) on a beam catcher.
+// cones), a shaded custom material running a translated surface shader modifier, a custom
+// material showing the pools of light of the stage's beams (lit or unlit) on a beam catcher, or,
+// in the software look, a plain surface lighting itself in place of the principled material.
 enum class MaterialKind {
     principled,
     unlit,
@@ -34,7 +36,8 @@ enum class MaterialKind {
     coneBeam,
     surfaceModifier,
     catcher,
-    unlitCatcher
+    unlitCatcher,
+    litSurface
 };
 
 // The kind a material maps to on shapes other than cones, in a scene with beams to catch.
@@ -56,8 +59,9 @@ struct MaterialMirror {
     std::optional<orvane::scene::Color> color;
     std::optional<double> roughness;
     std::optional<double> metalness;
-    // The beam stage's slots last pushed: beams on a catcher, catchers on a cone beam.
+    // The slots last pushed: beams on a catcher, catchers on a cone beam, lights on a lit surface.
     std::vector<std::optional<QMatrix4x4>> stageSlots;
+    std::optional<QVector4D> ambient;   // a lit surface's, last pushed
     std::optional<QVector4D> cutPlane;  // a cone beam's, last pushed
 };
 
@@ -84,8 +88,21 @@ public:
     // beams, catching materials are mirrored as plain ones.
     void setStageSize(int beams, int catchers);
 
+    // Whether plain physically based materials mirrored from now on light themselves, as the
+    // software look affords (the default), or are Qt Quick 3D's principled material. Gives
+    // whether that changed; the mirrors made for the other look are forgotten, and the models
+    // holding them must ask again.
+    bool setSoftwareLook(bool software);
+    // The number of lights (clamped to the slots) a lit surface's shader is made for, from now
+    // on. Gives whether that changed; the lit surfaces made for another count are forgotten, and
+    // the models holding them must ask again.
+    bool setLightCount(int lights);
+
     // Pushes the colour, roughness and metalness values that changed to every live mirror.
     void pushAll() const;
+    // Pushes the lights that changed to every live lit surface; lights beyond its count are left
+    // out.
+    void pushLights(const SurfaceLights& lights) const;
 
     // Pushes the stage's beams to every live catcher and its catchers to every live cone beam,
     // the slots that changed only. Beams and catchers beyond the shaders' counts are left out.
@@ -105,6 +122,9 @@ private:
     void buildSurfaceModifier(MaterialMirror& mirror);
     void buildUnlitCatcher(MaterialMirror& mirror);
     void buildPrincipled(MaterialMirror& mirror);
+    void buildLitSurface(MaterialMirror& mirror);
+    // Forgets the cached mirrors of `kinds`.
+    void forget(std::initializer_list<MaterialKind> kinds);
     QQuick3DObject* texture(MaterialMirror& mirror, const QImage& image);
     void upload(MaterialMirror& mirror, QObject* textureObject, const QImage& image);
     QUrl shaderUrl(const QString& text, const char* suffix);
@@ -114,6 +134,8 @@ private:
     QTemporaryDir shaderDir_;
     int stageBeams_ = 0;
     int stageCatchers_ = 0;
+    bool software_ = true;
+    int lights_ = 0;
     std::unordered_map<const orvane::scene::Material*, std::weak_ptr<MaterialMirror>> materials_;
     // Beams filling cones, one per material and cone shape: the shader needs the shape.
     std::map<std::tuple<const orvane::scene::Material*, float, float, float>,

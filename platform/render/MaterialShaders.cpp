@@ -308,7 +308,7 @@ void MAIN()
     return text;
 }
 
-QString unlitCatcherVertex() {
+QString unshadedSurfaceVertex() {
     return QStringLiteral(R"(VARYING vec3 surfaceWorldPosition;
 VARYING vec3 surfaceWorldNormal;
 
@@ -335,6 +335,62 @@ void MAIN()
     vec3 glow = pow(max(orvaneBaseColor.rgb, vec3(0.0)), vec3(2.2));
     glow += 0.5 * orvanePool(surfaceWorldPosition, normalize(surfaceWorldNormal));
     FRAGCOLOR = vec4(pow(glow, vec3(1.0 / 2.2)), orvaneBaseColor.a);
+}
+)");
+    return text;
+}
+
+QString litSurfaceFragment(int lights) {
+    // Per light: the diffuse and GGX specular terms of the principled material, the light's
+    // colour fading with distance as a point light's does (a directional light's does not).
+    QString text = QStringLiteral(R"(VARYING vec3 surfaceWorldPosition;
+VARYING vec3 surfaceWorldNormal;
+
+vec3 orvaneLightOn(mat4 light, vec3 p, vec3 n, vec3 v, vec3 diffuse, vec3 f0, float alpha)
+{
+    vec3 toLight = light[0].xyz - p * light[0].w;
+    float distance = max(length(toLight), 1.0e-6);
+    vec3 l = toLight / distance;
+    float fade = 1.0 / (light[2].x + (light[2].y + light[2].z * distance) * distance);
+    float nl = max(dot(n, l), 0.0);
+    vec3 h = normalize(v + l);
+    float nh = max(dot(n, h), 0.0);
+    float nv = max(dot(n, v), 0.0);
+    float alpha2 = alpha * alpha;
+    float d = 1.0 + (alpha2 - 1.0) * nh * nh;
+    float k = 0.5 * alpha;
+    float visibility = 0.25 / ((nl * (1.0 - k) + k) * (nv * (1.0 - k) + k));
+    float s = 1.0 - max(dot(l, h), 0.0);
+    float s2 = s * s;
+    vec3 fresnel = f0 + (vec3(1.0) - f0) * (s2 * s2 * s);
+    vec3 specular = fresnel * (alpha2 / (3.14159265 * d * d) * visibility);
+    return light[1].rgb * (fade * nl) * (diffuse + specular);
+}
+
+void MAIN()
+{
+    vec3 n = normalize(surfaceWorldNormal);
+    vec3 v = normalize(CAMERA_POSITION - surfaceWorldPosition);
+    float roughness = clamp(orvaneRoughness, 0.00001, 1.0);
+    float alpha = roughness * roughness;
+    float metalness = clamp(orvaneMetalness, 0.0, 1.0);
+    // The principled material takes the metal's share out of the diffuse colour twice over.
+    vec3 diffuse = orvaneBaseColor.rgb * ((1.0 - metalness) * (1.0 - metalness));
+    vec3 f0 = mix(vec3(0.04), orvaneBaseColor.rgb, metalness);
+    vec3 light = orvaneAmbient.rgb * diffuse;
+)");
+    for (int i = 0; i < lights; ++i)
+        text +=
+            QStringLiteral(
+                "    light += orvaneLightOn(orvaneLight%1, surfaceWorldPosition, n, v, diffuse, "
+                "f0, alpha);\n")
+                .arg(i);
+    // The linear tone map's sRGB curve as Qt Quick 3D approximates it, so the surface matches the
+    // built-in materials around it.
+    text += QStringLiteral(R"(    vec3 s1 = sqrt(max(light, vec3(0.0)));
+    vec3 s2 = sqrt(s1);
+    vec3 s3 = sqrt(s2);
+    FRAGCOLOR = vec4(0.585122381 * s1 + 0.783140355 * s2 - 0.368262736 * s3, orvaneBaseColor.a);
 }
 )");
     return text;

@@ -493,6 +493,89 @@ TEST_F(SceneMirrorTest, AmbientLightsRideOnOneLight) {
     EXPECT_EQ(lights.front(), QColor(Qt::black));
 }
 
+// In the software look a plain surface lights itself instead of running Qt Quick 3D's principled
+// material, and must look the same: dull and glossy, dielectric and metal surfaces facing the
+// camera and a floor seen at a slant, under a point light, a directional light and ambient light,
+// agree pixel for pixel (within rounding) with the built-in material of the hardware look.
+TEST_F(SceneMirrorTest, SurfacesLitInSoftwareMatchTheBuiltInMaterial) {
+    scene_.background = Color{0.02, 0.02, 0.05, 1.0};
+    scene_.rootNode()->addChild(axisCamera());
+    struct Surface {
+        Vec3 position;
+        Color color;
+        double roughness;
+        double metalness;
+    };
+    const Surface surfaces[] = {
+        {{-1.3f, 1.1f, 0}, {0.7, 0.7, 0.7, 1}, 0.8, 0.0},
+        {{0, 1.1f, 0}, {0.1, 0.2, 0.6, 1}, 0.25, 0.0},
+        {{1.3f, 1.1f, 0}, {0.9, 0.7, 0.3, 1}, 0.4, 1.0},
+        {{-1.3f, -0.1f, 0}, {0.8, 0.15, 0.1, 1}, 0.5, 0.3},
+    };
+    for (const Surface& surface : surfaces) {
+        auto material = Material::make(LightingModel::physicallyBased);
+        material->baseColor = surface.color;
+        material->roughness = surface.roughness;
+        material->metalness = surface.metalness;
+        scene_.rootNode()->addChild(
+            shapeNode(surface.position, Box{1.0f, 1.0f, 0.4f, 0}, std::move(material)));
+    }
+    auto floor = Material::make(LightingModel::physicallyBased);
+    floor->baseColor = Color{0.3, 0.32, 0.4, 1};
+    floor->roughness = 0.25;
+    scene_.rootNode()->addChild(shapeNode({0, -1.6f, -6}, Box{30, 0.2f, 20, 0}, floor));
+
+    auto lamp = Node::make();
+    lamp->light = Light::make(LightType::omni);
+    lamp->light->color = Color{0.3, 0.9, 1.0, 1};
+    lamp->light->intensity = 1200;
+    lamp->position = {0.8f, 0.6f, 2.2f};
+    scene_.rootNode()->addChild(lamp);
+    auto key = Node::make();
+    key->light = Light::make(LightType::directional);
+    key->light->color = Color{1.0, 0.9, 0.8, 1};
+    key->light->intensity = 600;
+    key->position = {-3, 4, 5};
+    key->lookAt({0, 0, 0});
+    scene_.rootNode()->addChild(key);
+    auto ambient = Node::make();
+    ambient->light = Light::make(LightType::ambient);
+    ambient->light->intensity = 120;
+    scene_.rootNode()->addChild(ambient);
+    mirror_ = std::make_unique<SceneMirror>(view_.get(), scene_);
+
+    std::vector<Vec3> points;
+    for (const Surface& surface : surfaces) {
+        for (const float dx : {-0.3f, 0.0f, 0.3f})
+            for (const float dy : {-0.3f, 0.0f, 0.3f})
+                points.push_back({surface.position.x + dx, surface.position.y + dy, 0.2f});
+    }
+    for (const float x : {-2.5f, 0.0f, 2.5f})
+        for (const float z : {-1.0f, -3.0f, -8.0f})
+            points.push_back({x, -1.5f, z});
+
+    mirror_->setSoftwareLook(true);
+    const QImage software = render("lit-software");
+    const auto* sceneRoot = view_->property("scene").value<QQuick3DObject*>();
+    int litSurfaces = 0;
+    std::vector<const QQuick3DObject*> pending{sceneRoot};
+    while (!pending.empty()) {
+        const QQuick3DObject* object = pending.back();
+        pending.pop_back();
+        if (object->inherits("QQuick3DCustomMaterial")) ++litSurfaces;
+        for (const QQuick3DObject* child : object->childItems())
+            pending.push_back(child);
+    }
+    EXPECT_EQ(litSurfaces, 5) << "each plain surface lights itself in the software look";
+
+    mirror_->setSoftwareLook(false);
+    const QImage hardware = render("lit-hardware");
+    for (const Vec3& p : points) {
+        const QColor expected = hardware.pixelColor(project(p));
+        EXPECT_TRUE(colourNear(software, p, expected, 3)) << p.x << "," << p.y << "," << p.z;
+    }
+}
+
 // The stage as the application lays it out, with the generated prop models, a shadow-casting
 // key light, the bounce light and the weathered deck: everything the mirror must carry at once.
 TEST_F(SceneMirrorTest, RendersAStageWithLoadedModels) {
