@@ -190,7 +190,15 @@ void MaterialMirrors::pushStage(const BeamStage& stage) const {
 bool MaterialMirrors::setSoftwareLook(bool software) {
     if (software == software_) return false;
     software_ = software;
-    forget({MaterialKind::principled, MaterialKind::litSurface});
+    forget([](const MaterialMirror& mirror) {
+        switch (mirror.kind) {
+            case MaterialKind::principled:
+            case MaterialKind::litSurface:
+            case MaterialKind::surfaceModifier:
+            case MaterialKind::catcher: return true;
+            default: return false;
+        }
+    });
     return true;
 }
 
@@ -198,7 +206,7 @@ bool MaterialMirrors::setLightCount(int lights) {
     lights = std::clamp(lights, 0, lightSlots);
     if (lights == lights_) return false;
     lights_ = lights;
-    forget({MaterialKind::litSurface});
+    forget([](const MaterialMirror& mirror) { return mirror.selfLit; });
     return true;
 }
 
@@ -208,7 +216,7 @@ void MaterialMirrors::pushLights(const SurfaceLights& lights) const {
     dark(0, 2) = 1.0f;
     for (const auto& [key, weak] : materials_) {
         const auto live = weak.lock();
-        if (!live || live->kind != MaterialKind::litSurface || !live->object) continue;
+        if (!live || !live->selfLit || !live->object) continue;
         pushSlots(*live, lights.lights, lights_, dark, "orvaneLight");
         if (live->ambient != lights.ambient) {
             live->ambient = lights.ambient;
@@ -217,10 +225,10 @@ void MaterialMirrors::pushLights(const SurfaceLights& lights) const {
     }
 }
 
-void MaterialMirrors::forget(std::initializer_list<MaterialKind> kinds) {
+void MaterialMirrors::forget(const std::function<bool(const MaterialMirror&)>& made) {
     std::erase_if(materials_, [&](const auto& entry) {
         const auto live = entry.second.lock();
-        return !live || std::find(kinds.begin(), kinds.end(), live->kind) != kinds.end();
+        return !live || made(*live);
     });
 }
 
@@ -318,15 +326,27 @@ void MaterialMirrors::buildSurfaceModifier(MaterialMirror& mirror) {
         std::holds_alternative<QImage>(m.metalness),
     };
     const auto modifier = m.shaderModifiers.find(ShaderModifierEntryPoint::surface);
+    const std::string_view modifierText =
+        modifier == m.shaderModifiers.end() ? std::string_view() : modifier->second;
     const bool catcher = mirror.kind == MaterialKind::catcher;
+    const int poolBeams = catcher ? stageBeams_ : 0;
     QVariantMap properties = faceProperties(m);
-    properties.insert(QStringLiteral("vertexShader"), shaderUrl(shaders::surfaceVertex(), ".vert"));
-    properties.insert(
-        QStringLiteral("fragmentShader"),
-        shaderUrl(shaders::surfaceFragment(
-                      modifier == m.shaderModifiers.end() ? std::string_view() : modifier->second,
-                      maps, catcher ? stageBeams_ : 0),
-                  ".frag"));
+    mirror.selfLit = software_;
+    if (software_) {
+        properties.insert(QStringLiteral("shadingMode"), QStringLiteral("Unshaded"));
+        properties.insert(QStringLiteral("vertexShader"),
+                          shaderUrl(shaders::unshadedMappedSurfaceVertex(), ".vert"));
+        properties.insert(
+            QStringLiteral("fragmentShader"),
+            shaderUrl(shaders::selfLitSurfaceFragment(modifierText, maps, poolBeams, lights_),
+                      ".frag"));
+    } else {
+        properties.insert(QStringLiteral("vertexShader"),
+                          shaderUrl(shaders::surfaceVertex(), ".vert"));
+        properties.insert(
+            QStringLiteral("fragmentShader"),
+            shaderUrl(shaders::surfaceFragment(modifierText, maps, poolBeams), ".frag"));
+    }
     properties.insert(QStringLiteral("orvaneNormalStrength"), m.normalIntensity);
     mirror.object = factory_.create(
         catcher ? QStringLiteral("CatcherMaterial.qml") : QStringLiteral("SurfaceMaterial.qml"),
@@ -385,11 +405,13 @@ void MaterialMirrors::buildPrincipled(MaterialMirror& mirror) {
 
 void MaterialMirrors::buildLitSurface(MaterialMirror& mirror) {
     QVariantMap properties = faceProperties(*mirror.source);
+    properties.insert(QStringLiteral("shadingMode"), QStringLiteral("Unshaded"));
     properties.insert(QStringLiteral("vertexShader"),
                       shaderUrl(shaders::unshadedSurfaceVertex(), ".vert"));
     properties.insert(QStringLiteral("fragmentShader"),
                       shaderUrl(shaders::litSurfaceFragment(lights_), ".frag"));
-    mirror.object = factory_.create(QStringLiteral("LitSurfaceMaterial.qml"), holder_, properties);
+    mirror.selfLit = true;
+    mirror.object = factory_.create(QStringLiteral("SurfaceMaterial.qml"), holder_, properties);
 }
 
 // A repeating, mipmapped texture holding `image`, kept alive by `mirror`.

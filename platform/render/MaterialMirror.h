@@ -3,6 +3,7 @@
 #include <QMatrix4x4>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -53,6 +54,7 @@ struct MaterialMirror {
 
     std::shared_ptr<orvane::scene::Material> source;
     MaterialKind kind = MaterialKind::principled;
+    bool selfLit = false;  // lights itself by the lights pushLights() hands it
     std::vector<QuickObject> textureData;
     std::vector<QuickObject> textures;
     QuickObject object;  // null when Qt Quick 3D refused the material
@@ -88,20 +90,21 @@ public:
     // beams, catching materials are mirrored as plain ones.
     void setStageSize(int beams, int catchers);
 
-    // Whether plain physically based materials mirrored from now on light themselves, as the
-    // software look affords (the default), or are Qt Quick 3D's principled material. Gives
-    // whether that changed; the mirrors made for the other look are forgotten, and the models
-    // holding them must ask again.
+    // Whether the lit materials mirrored from now on light themselves, as the software look
+    // affords (the default: a plain one as a lit surface, one with a surface modifier unshaded),
+    // or are lit by Qt Quick 3D (the principled material, shaded custom materials). Gives whether
+    // that changed; the mirrors made for the other look are forgotten, and the models holding
+    // them must ask again.
     bool setSoftwareLook(bool software);
-    // The number of lights (clamped to the slots) a lit surface's shader is made for, from now
-    // on. Gives whether that changed; the lit surfaces made for another count are forgotten, and
-    // the models holding them must ask again.
+    // The number of lights (clamped to the slots) the shader of a material lighting itself is
+    // made for, from now on. Gives whether that changed; the mirrors made for another count are
+    // forgotten, and the models holding them must ask again.
     bool setLightCount(int lights);
 
     // Pushes the colour, roughness and metalness values that changed to every live mirror.
     void pushAll() const;
-    // Pushes the lights that changed to every live lit surface; lights beyond its count are left
-    // out.
+    // Pushes the lights that changed to every live mirror lighting itself; lights beyond its
+    // count are left out.
     void pushLights(const SurfaceLights& lights) const;
 
     // Pushes the stage's beams to every live catcher and its catchers to every live cone beam,
@@ -123,8 +126,8 @@ private:
     void buildUnlitCatcher(MaterialMirror& mirror);
     void buildPrincipled(MaterialMirror& mirror);
     void buildLitSurface(MaterialMirror& mirror);
-    // Forgets the cached mirrors of `kinds`.
-    void forget(std::initializer_list<MaterialKind> kinds);
+    // Forgets the cached mirrors `made` says were made for what changed.
+    void forget(const std::function<bool(const MaterialMirror&)>& made);
     QQuick3DObject* texture(MaterialMirror& mirror, const QImage& image);
     void upload(MaterialMirror& mirror, QObject* textureObject, const QImage& image);
     QUrl shaderUrl(const QString& text, const char* suffix);

@@ -50,6 +50,12 @@ struct SurfaceMaps {
 [[nodiscard]] QString surfaceFragment(std::string_view surfaceModifier, SurfaceMaps maps,
                                       int poolBeams = 0);
 
+// The same surface for the software look: unshaded, over unshadedMappedSurfaceVertex(), lighting
+// itself as litSurfaceFragment() does by the first `lights` lights.
+[[nodiscard]] QString selfLitSurfaceFragment(std::string_view surfaceModifier, SurfaceMaps maps,
+                                             int poolBeams, int lights);
+[[nodiscard]] QString unshadedMappedSurfaceVertex();
+
 // The vertex stage of the unshaded surfaces below: hands the world position and normal on.
 [[nodiscard]] QString unshadedSurfaceVertex();
 

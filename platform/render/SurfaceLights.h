@@ -12,8 +12,7 @@
 // Qt Quick 3D's own conversions, so a lit surface and a built-in material beside it agree.
 namespace orvane::platform {
 
-// How many lights a lit surface's shader takes at most: the slots LitSurfaceMaterial.qml
-// declares.
+// How many lights a surface lighting itself takes at most: the slots SurfaceMaterial.qml declares.
 inline constexpr int lightSlots = 4;
 
 // A colour's channels in linear light, converted as Qt Quick 3D converts material and light

@@ -493,10 +493,11 @@ TEST_F(SceneMirrorTest, AmbientLightsRideOnOneLight) {
     EXPECT_EQ(lights.front(), QColor(Qt::black));
 }
 
-// In the software look a plain surface lights itself instead of running Qt Quick 3D's principled
-// material, and must look the same: dull and glossy, dielectric and metal surfaces facing the
-// camera and a floor seen at a slant, under a point light, a directional light and ambient light,
-// agree pixel for pixel (within rounding) with the built-in material of the hardware look.
+// In the software look a lit surface lights itself instead of being lit by Qt Quick 3D, and must
+// look the same: dull and glossy, dielectric and metal surfaces facing the camera, a weathered
+// surface with maps and a surface modifier, and a floor seen at a slant, under a point light, a
+// directional light and ambient light, agree pixel for pixel (within rounding) with the hardware
+// look's principled and shaded custom materials.
 TEST_F(SceneMirrorTest, SurfacesLitInSoftwareMatchTheBuiltInMaterial) {
     scene_.background = Color{0.02, 0.02, 0.05, 1.0};
     scene_.rootNode()->addChild(axisCamera());
@@ -520,6 +521,12 @@ TEST_F(SceneMirrorTest, SurfacesLitInSoftwareMatchTheBuiltInMaterial) {
         scene_.rootNode()->addChild(
             shapeNode(surface.position, Box{1.0f, 1.0f, 0.4f, 0}, std::move(material)));
     }
+    const Vec3 weatheredAt{1.3f, -0.1f, 0};
+    auto weathered =
+        OrvaneSceneKitRealism::makeWeatheredMaterial(WeatheringMaterialPreset::pouredConcrete, 64);
+    OrvaneSceneKitRealism::applyTriplanarMicroDetail(
+        *weathered, WeatheringMaterialPreset::pouredConcrete, 0.3f);
+    scene_.rootNode()->addChild(shapeNode(weatheredAt, Box{1.0f, 1.0f, 0.4f, 0}, weathered));
     auto floor = Material::make(LightingModel::physicallyBased);
     floor->baseColor = Color{0.3, 0.32, 0.4, 1};
     floor->roughness = 0.25;
@@ -545,10 +552,13 @@ TEST_F(SceneMirrorTest, SurfacesLitInSoftwareMatchTheBuiltInMaterial) {
     mirror_ = std::make_unique<SceneMirror>(view_.get(), scene_);
 
     std::vector<Vec3> points;
-    for (const Surface& surface : surfaces) {
+    std::vector<Vec3> faces{weatheredAt};
+    for (const Surface& surface : surfaces)
+        faces.push_back(surface.position);
+    for (const Vec3& face : faces) {
         for (const float dx : {-0.3f, 0.0f, 0.3f})
             for (const float dy : {-0.3f, 0.0f, 0.3f})
-                points.push_back({surface.position.x + dx, surface.position.y + dy, 0.2f});
+                points.push_back({face.x + dx, face.y + dy, 0.2f});
     }
     for (const float x : {-2.5f, 0.0f, 2.5f})
         for (const float z : {-1.0f, -3.0f, -8.0f})
@@ -557,16 +567,18 @@ TEST_F(SceneMirrorTest, SurfacesLitInSoftwareMatchTheBuiltInMaterial) {
     mirror_->setSoftwareLook(true);
     const QImage software = render("lit-software");
     const auto* sceneRoot = view_->property("scene").value<QQuick3DObject*>();
-    int litSurfaces = 0;
+    int selfLit = 0;
     std::vector<const QQuick3DObject*> pending{sceneRoot};
     while (!pending.empty()) {
         const QQuick3DObject* object = pending.back();
         pending.pop_back();
-        if (object->inherits("QQuick3DCustomMaterial")) ++litSurfaces;
+        if (object->inherits("QQuick3DCustomMaterial") &&
+            object->property("shadingMode").toInt() == 0)  // unshaded
+            ++selfLit;
         for (const QQuick3DObject* child : object->childItems())
             pending.push_back(child);
     }
-    EXPECT_EQ(litSurfaces, 5) << "each plain surface lights itself in the software look";
+    EXPECT_EQ(selfLit, 6) << "each lit surface lights itself in the software look";
 
     mirror_->setSoftwareLook(false);
     const QImage hardware = render("lit-hardware");
