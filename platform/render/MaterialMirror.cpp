@@ -298,7 +298,7 @@ std::shared_ptr<MaterialMirror> MaterialMirrors::mirrorConeBeam(
                                              : 1.0;
     mirror->object = factory_.create(
         QStringLiteral("ConeBeamMaterial.qml"), holder_,
-        {{QStringLiteral("vertexShader"), shaderUrl(shaders::coneBeamVertex(), ".vert")},
+        {{QStringLiteral("vertexShader"), shaderUrl(shaders::coneBeamVertex(stageCatchers_), ".vert")},
          {QStringLiteral("fragmentShader"),
           shaderUrl(shaders::coneBeamFragment(stageCatchers_), ".frag")},
          {QStringLiteral("coneShape"),

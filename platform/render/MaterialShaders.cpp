@@ -39,16 +39,27 @@ vec3 orvanePool(vec3 p, vec3 n)
     return text;
 }
 
+// The varyings that carry each catching box's view of the fragment: its position in the box's own
+// cube and the ray from the eye to it there. Both are affine in the fragment's world position, so
+// the vertex stage computes them and interpolation gives them exactly, sparing every fragment two
+// matrix products per box.
+QString catcherVaryings(int catchers) {
+    QString text;
+    for (int i = 0; i < catchers; ++i)
+        text += QStringLiteral("VARYING vec3 beamCatcherFrom%1;\nVARYING vec3 beamCatcherRay%1;\n")
+                    .arg(i);
+    return text;
+}
+
 // Where a ray leaving the cone's surface first enters a catching box, so a beam ends on the deck
-// or the backdrop instead of shining through it. A slab test in each box's own cube; a ray that
-// starts inside a box has nothing left to show.
+// or the backdrop instead of shining through it. A slab test in each box's own cube, measured
+// along the eye's ray to the fragment (`rayLength` long in world space); a ray that starts inside
+// a box has nothing left to show.
 QString catcherClip(int catchers) {
     if (catchers <= 0) return {};
     QString text = QStringLiteral(R"(
-float orvaneCatcherEntry(mat4 toCube, vec3 from, vec3 v, float limit)
+float orvaneCatcherEntry(vec3 o, vec3 dir, float limit)
 {
-    vec3 o = (toCube * vec4(from, 1.0)).xyz;
-    vec3 dir = (toCube * vec4(v, 0.0)).xyz;
     dir = mix(dir, vec3(1.0e-7), lessThan(abs(dir), vec3(1.0e-7)));
     vec3 t0 = (-1.0 - o) / dir;
     vec3 t1 = (1.0 - o) / dir;
@@ -61,13 +72,15 @@ float orvaneCatcherEntry(mat4 toCube, vec3 from, vec3 v, float limit)
     return clamp(enter, 0.0, limit);
 }
 
-float orvaneClipped(vec3 from, vec3 v, float chord)
+float orvaneClipped(float chord, float rayLength)
 {
+    float limit = chord / rayLength;
 )");
     for (int i = 0; i < catchers; ++i)
-        text += QStringLiteral("    chord = orvaneCatcherEntry(orvaneCatcher%1, from, v, chord);\n")
+        text += QStringLiteral(
+                    "    limit = orvaneCatcherEntry(beamCatcherFrom%1, beamCatcherRay%1, limit);\n")
                     .arg(i);
-    text += QStringLiteral("    return chord;\n}\n");
+    text += QStringLiteral("    return limit * rayLength;\n}\n");
     return text;
 }
 
@@ -107,14 +120,16 @@ void MAIN()
 )");
 }
 
-QString coneBeamVertex() {
+QString coneBeamVertex(int catchers) {
     // The apex, where the cone's sides meet above its narrow top, and the axis toward its open
     // end, in world space; the axial distances of its two ends from the apex in beamRange.
-    return QStringLiteral(R"(VARYING vec3 beamPosition;
+    QString text = QStringLiteral(R"(VARYING vec3 beamPosition;
 VARYING vec3 beamApex;
 VARYING vec3 beamAxis;
 VARYING vec2 beamRange;
-
+)");
+    text += catcherVaryings(catchers);
+    text += QStringLiteral(R"(
 void MAIN()
 {
     float spread = max(coneShape.y - coneShape.x, 0.0001) / coneShape.z;
@@ -125,8 +140,16 @@ void MAIN()
     beamRange = vec2(apexAboveTop, apexAboveTop + coneShape.z) * scale;
     beamPosition = (MODEL_MATRIX * vec4(VERTEX, 1.0)).xyz;
     POSITION = MODELVIEWPROJECTION_MATRIX * vec4(VERTEX, 1.0);
-}
 )");
+    for (int i = 0; i < catchers; ++i)
+        text +=
+            QStringLiteral(
+                "    beamCatcherFrom%1 = (orvaneCatcher%1 * vec4(beamPosition, 1.0)).xyz;\n"
+                "    beamCatcherRay%1 = (orvaneCatcher%1 * vec4(beamPosition - CAMERA_POSITION, "
+                "0.0)).xyz;\n")
+                .arg(i);
+    text += QStringLiteral("}\n");
+    return text;
 }
 
 QString coneBeamFragment(int catchers) {
@@ -142,7 +165,9 @@ QString coneBeamFragment(int catchers) {
 VARYING vec3 beamApex;
 VARYING vec3 beamAxis;
 VARYING vec2 beamRange;
-
+)");
+    text += catcherVaryings(catchers);
+    text += QStringLiteral(R"(
 const float falloff = 1.4;
 const float gain = 7.5;
 
@@ -178,12 +203,13 @@ float chordLength(vec3 v, vec3 fromApex)
     text += QStringLiteral(R"(
 void MAIN()
 {
-    vec3 v = normalize(beamPosition - CAMERA_POSITION);
+    vec3 fromEye = beamPosition - CAMERA_POSITION;
+    float rayLength = length(fromEye);
+    vec3 v = fromEye / rayLength;
     vec3 fromApex = beamPosition - beamApex;
     float chord = chordLength(v, fromApex);
 )");
-    if (catchers > 0)
-        text += QStringLiteral("    chord = orvaneClipped(beamPosition, v, chord);\n");
+    if (catchers > 0) text += QStringLiteral("    chord = orvaneClipped(chord, rayLength);\n");
     // Past the plane where the beam lands, the surface has taken its light: nothing scatters.
     text += QStringLiteral(R"(
     float cutFrom = dot(beamCut.xyz, beamPosition) + beamCut.w;

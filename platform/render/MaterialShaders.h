@@ -25,7 +25,7 @@ namespace orvane::platform::shaders {
 // the ray enters one of the first `catchers` boxes `orvaneCatcher0`... (mat4s taking world space
 // to each box's cube [-1, 1]^3, see BeamStage.h), so a beam stops on what it is aimed at, and
 // nothing scatters on the far side of the plane `beamCut` (normal, offset) where the beam lands.
-[[nodiscard]] QString coneBeamVertex();
+[[nodiscard]] QString coneBeamVertex(int catchers);
 [[nodiscard]] QString coneBeamFragment(int catchers);
 
 // Which baked maps a physically based material carries.
