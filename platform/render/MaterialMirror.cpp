@@ -296,14 +296,15 @@ std::shared_ptr<MaterialMirror> MaterialMirrors::mirrorConeBeam(
     const double spread = cone.height > 0.0f ? std::max(cone.bottomRadius - cone.topRadius, 1e-4f) /
                                                    static_cast<double>(cone.height)
                                              : 1.0;
-    mirror->object = factory_.create(
-        QStringLiteral("ConeBeamMaterial.qml"), holder_,
-        {{QStringLiteral("vertexShader"), shaderUrl(shaders::coneBeamVertex(stageCatchers_), ".vert")},
-         {QStringLiteral("fragmentShader"),
-          shaderUrl(shaders::coneBeamFragment(stageCatchers_), ".frag")},
-         {QStringLiteral("coneShape"),
-          QVector4D(cone.topRadius, cone.bottomRadius, std::max(cone.height, 1e-4f),
-                    static_cast<float>(1.0 / (1.0 + spread * spread)))}});
+    mirror->object =
+        factory_.create(QStringLiteral("ConeBeamMaterial.qml"), holder_,
+                        {{QStringLiteral("vertexShader"),
+                          shaderUrl(shaders::coneBeamVertex(stageCatchers_), ".vert")},
+                         {QStringLiteral("fragmentShader"),
+                          shaderUrl(shaders::coneBeamFragment(stageCatchers_), ".frag")},
+                         {QStringLiteral("coneShape"),
+                          QVector4D(cone.topRadius, cone.bottomRadius, std::max(cone.height, 1e-4f),
+                                    static_cast<float>(1.0 / (1.0 + spread * spread)))}});
     pushMaterial(*mirror);
     coneBeams_[key] = mirror;
     return mirror;
