@@ -43,3 +43,41 @@ TEST(Base64, EitherAlphabetIsStrictDecodingOfTheStandardSpellingPadded) {
         EXPECT_EQ(decodeBase64EitherAlphabet(text), decodeBase64Strict(standard)) << text;
     }
 }
+
+TEST(Base64, LongTextsDecodeInBothAlphabetsAndAStrayCharacterAnywhereIsRefused) {
+    // Long enough for the wide path of the decoder (32 characters at a time) and every tail
+    // after it; the stray characters sit just outside each range of the alphabets.
+    std::string bytes;
+    for (int n = 0; n < 120; ++n) {
+        const std::string url = encodeBase64UrlUnpadded(bytes);
+        std::string standard = url;
+        for (char& c : standard)
+            c = c == '-' ? '+' : c == '_' ? '/' : c;
+        while (standard.size() % 4)
+            standard.push_back('=');
+        EXPECT_EQ(decodeBase64EitherAlphabet(url), bytes) << url;
+        EXPECT_EQ(decodeBase64EitherAlphabet(standard), bytes) << standard;
+        EXPECT_EQ(decodeBase64Strict(standard), bytes) << standard;
+        bytes.push_back(static_cast<char>(n * 167 + 13));
+    }
+    const std::string url = encodeBase64UrlUnpadded(bytes);
+    ASSERT_GT(url.size(), 96u);
+    for (const char stray : {'\0', ' ', '*', ',', '.', ':', '=', '@', '[', '^', '`', '{', '\x7f',
+                             '\x80', '\xc0', '\xff'}) {
+        for (std::size_t at = 0; at + 4 < url.size(); ++at) {
+            std::string text = url;
+            text[at] = stray;
+            EXPECT_FALSE(decodeBase64EitherAlphabet(text).has_value()) << int(stray) << " " << at;
+        }
+    }
+    // The URL spellings are strays to strict decoding of the standard alphabet.
+    for (std::size_t at = 0; at + 4 < url.size(); ++at) {
+        std::string text = url;
+        for (char& c : text)
+            c = c == '-' ? '+' : c == '_' ? '/' : c;
+        text.resize(url.size() / 4 * 4);
+        const char original = text[at];
+        text[at] = original == '+' || original == '/' ? '_' : '-';
+        EXPECT_FALSE(decodeBase64Strict(text).has_value()) << at;
+    }
+}
