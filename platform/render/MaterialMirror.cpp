@@ -97,17 +97,18 @@ void pushMaterial(MaterialMirror& mirror) {
     }
 }
 
-// Pushes `values` into the first `count` slots `prefix`0... of `mirror`, `unfilled` where there
-// are fewer values, the slots that changed only.
-void pushSlots(MaterialMirror& mirror, const std::vector<QMatrix4x4>& values, int count,
-               const QMatrix4x4& unfilled, const char* prefix) {
-    if (!mirror.object) return;
-    mirror.stageSlots.resize(static_cast<std::size_t>(count));
-    for (std::size_t i = 0; i < mirror.stageSlots.size(); ++i) {
+// Pushes `values` into the first `count` slots `prefix`0... of `object`, `unfilled` where there
+// are fewer values, the slots that changed since they were last pushed as `pushed` remembers.
+void pushSlots(QObject* object, std::vector<std::optional<QMatrix4x4>>& pushed,
+               const std::vector<QMatrix4x4>& values, int count, const QMatrix4x4& unfilled,
+               const char* prefix) {
+    if (!object) return;
+    pushed.resize(static_cast<std::size_t>(count));
+    for (std::size_t i = 0; i < pushed.size(); ++i) {
         const QMatrix4x4& value = i < values.size() ? values[i] : unfilled;
-        if (mirror.stageSlots[i] == value) continue;
-        mirror.stageSlots[i] = value;
-        mirror.object->setProperty((prefix + std::to_string(i)).c_str(), value);
+        if (pushed[i] == value) continue;
+        pushed[i] = value;
+        object->setProperty((prefix + std::to_string(i)).c_str(), value);
     }
 }
 
@@ -179,11 +180,13 @@ void MaterialMirrors::pushStage(const BeamStage& stage) const {
         const auto live = weak.lock();
         if (live &&
             (live->kind == MaterialKind::catcher || live->kind == MaterialKind::unlitCatcher))
-            pushSlots(*live, stage.beams, stageBeams_, darkBeam, "orvaneBeam");
+            pushSlots(live->object.get(), live->stageSlots, stage.beams, stageBeams_, darkBeam,
+                      "orvaneBeam");
     }
     for (const auto& [key, weak] : coneBeams_) {
         if (const auto live = weak.lock())
-            pushSlots(*live, stage.catchers, stageCatchers_, noCatcher, "orvaneCatcher");
+            pushSlots(live->object.get(), live->stageSlots, stage.catchers, stageCatchers_,
+                      noCatcher, "orvaneCatcher");
     }
 }
 
@@ -217,7 +220,7 @@ void MaterialMirrors::pushLights(const SurfaceLights& lights) const {
     for (const auto& [key, weak] : materials_) {
         const auto live = weak.lock();
         if (!live || !live->selfLit || !live->object) continue;
-        pushSlots(*live, lights.lights, lights_, dark, "orvaneLight");
+        pushSlots(live->object.get(), live->lights, lights.lights, lights_, dark, "orvaneLight");
         if (live->ambient != lights.ambient) {
             live->ambient = lights.ambient;
             live->object->setProperty("orvaneAmbient", lights.ambient);

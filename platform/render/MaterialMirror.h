@@ -27,9 +27,10 @@ namespace orvane::platform {
 
 // What stands in for a scene material in Qt Quick 3D: the principled material (lit, or unlit for
 // constant shading), a haze-beam custom material for additive blending (a cone-filling one on
-// cones), a shaded custom material running a translated surface shader modifier, a custom
-// material showing the pools of light of the stage's beams (lit or unlit) on a beam catcher, or,
-// in the software look, a plain surface lighting itself in place of the principled material.
+// cones), a custom material running a translated surface shader modifier, a custom material
+// showing the pools of light of the stage's beams (lit or unlit) on a beam catcher, or, in the
+// software look, a plain surface lighting itself in place of the principled material. In the
+// software look the modifier surfaces and lit catchers light themselves too, unshaded.
 enum class MaterialKind {
     principled,
     unlit,
@@ -61,9 +62,11 @@ struct MaterialMirror {
     std::optional<orvane::scene::Color> color;
     std::optional<double> roughness;
     std::optional<double> metalness;
-    // The slots last pushed: beams on a catcher, catchers on a cone beam, lights on a lit surface.
+    // The beam stage's slots last pushed: beams on a catcher, catchers on a cone beam.
     std::vector<std::optional<QMatrix4x4>> stageSlots;
-    std::optional<QVector4D> ambient;   // a lit surface's, last pushed
+    // The lights and ambient light last pushed to a material lighting itself.
+    std::vector<std::optional<QMatrix4x4>> lights;
+    std::optional<QVector4D> ambient;
     std::optional<QVector4D> cutPlane;  // a cone beam's, last pushed
 };
 
