@@ -71,10 +71,6 @@ void pushMaterial(MaterialMirror& mirror) {
             case MaterialKind::unlitCatcher:
                 object->setProperty("orvaneBaseColor", toVector(color));
                 break;
-            case MaterialKind::litSurface:
-                object->setProperty("orvaneBaseColor", QVector4D(linearFromSrgb(toQColor(color)),
-                                                                 static_cast<float>(color.a)));
-                break;
             case MaterialKind::principled:
             case MaterialKind::unlit: object->setProperty("baseColor", toQColor(color)); break;
         }
@@ -82,9 +78,8 @@ void pushMaterial(MaterialMirror& mirror) {
     if (mirror.kind == MaterialKind::beam || mirror.kind == MaterialKind::coneBeam ||
         mirror.kind == MaterialKind::unlit || mirror.kind == MaterialKind::unlitCatcher)
         return;
-    const bool surface = mirror.kind == MaterialKind::surfaceModifier ||
-                         mirror.kind == MaterialKind::catcher ||
-                         mirror.kind == MaterialKind::litSurface;
+    const bool surface =
+        mirror.kind == MaterialKind::surfaceModifier || mirror.kind == MaterialKind::catcher;
     if (const auto* roughness = std::get_if<double>(&m.roughness);
         roughness && mirror.roughness != *roughness) {
         mirror.roughness = *roughness;
@@ -95,31 +90,6 @@ void pushMaterial(MaterialMirror& mirror) {
         mirror.metalness = *metalness;
         object->setProperty(surface ? "orvaneMetalness" : "metalness", *metalness);
     }
-}
-
-// Pushes `values` into the first `count` slots `prefix`0... of `object`, `unfilled` where there
-// are fewer values, the slots that changed since they were last pushed as `pushed` remembers.
-void pushSlots(QObject* object, std::vector<std::optional<QMatrix4x4>>& pushed,
-               const std::vector<QMatrix4x4>& values, int count, const QMatrix4x4& unfilled,
-               const char* prefix) {
-    if (!object) return;
-    pushed.resize(static_cast<std::size_t>(count));
-    for (std::size_t i = 0; i < pushed.size(); ++i) {
-        const QMatrix4x4& value = i < values.size() ? values[i] : unfilled;
-        if (pushed[i] == value) continue;
-        pushed[i] = value;
-        object->setProperty((prefix + std::to_string(i)).c_str(), value);
-    }
-}
-
-// A plain physically based material whose mirror can light itself: opaque, one-sided and
-// without maps.
-bool lightsItself(const Material& m) {
-    const auto* color = std::get_if<Color>(&m.baseColor);
-    return color && color->a >= 1.0 && !m.doubleSided &&
-           !std::holds_alternative<QImage>(m.normalMap) &&
-           !std::holds_alternative<QImage>(m.roughness) &&
-           !std::holds_alternative<QImage>(m.metalness);
 }
 
 }  // namespace
@@ -176,63 +146,27 @@ void MaterialMirrors::pushStage(const BeamStage& stage) const {
     darkBeam.fill(0.0f);
     QMatrix4x4 noCatcher = darkBeam;
     noCatcher.setColumn(3, QVector4D(1.0e4f, 1.0e4f, 1.0e4f, 1.0f));
+    const auto push = [](MaterialMirror& mirror, const std::vector<QMatrix4x4>& values, int count,
+                         const QMatrix4x4& unfilled, const char* prefix) {
+        if (!mirror.object) return;
+        mirror.stageSlots.resize(static_cast<std::size_t>(count));
+        for (std::size_t i = 0; i < mirror.stageSlots.size(); ++i) {
+            const QMatrix4x4& value = i < values.size() ? values[i] : unfilled;
+            if (mirror.stageSlots[i] == value) continue;
+            mirror.stageSlots[i] = value;
+            mirror.object->setProperty((prefix + std::to_string(i)).c_str(), value);
+        }
+    };
     for (const auto& [key, weak] : materials_) {
         const auto live = weak.lock();
         if (live &&
             (live->kind == MaterialKind::catcher || live->kind == MaterialKind::unlitCatcher))
-            pushSlots(live->object.get(), live->stageSlots, stage.beams, stageBeams_, darkBeam,
-                      "orvaneBeam");
+            push(*live, stage.beams, stageBeams_, darkBeam, "orvaneBeam");
     }
     for (const auto& [key, weak] : coneBeams_) {
         if (const auto live = weak.lock())
-            pushSlots(live->object.get(), live->stageSlots, stage.catchers, stageCatchers_,
-                      noCatcher, "orvaneCatcher");
+            push(*live, stage.catchers, stageCatchers_, noCatcher, "orvaneCatcher");
     }
-}
-
-bool MaterialMirrors::setSoftwareLook(bool software) {
-    if (software == software_) return false;
-    software_ = software;
-    forget([](const MaterialMirror& mirror) {
-        switch (mirror.kind) {
-            case MaterialKind::principled:
-            case MaterialKind::litSurface:
-            case MaterialKind::surfaceModifier:
-            case MaterialKind::catcher: return true;
-            default: return false;
-        }
-    });
-    return true;
-}
-
-bool MaterialMirrors::setLightCount(int lights) {
-    lights = std::clamp(lights, 0, lightSlots);
-    if (lights == lights_) return false;
-    lights_ = lights;
-    forget([](const MaterialMirror& mirror) { return mirror.selfLit; });
-    return true;
-}
-
-void MaterialMirrors::pushLights(const SurfaceLights& lights) const {
-    QMatrix4x4 dark;  // no colour: lights nothing
-    dark.fill(0.0f);
-    dark(0, 2) = 1.0f;
-    for (const auto& [key, weak] : materials_) {
-        const auto live = weak.lock();
-        if (!live || !live->selfLit || !live->object) continue;
-        pushSlots(live->object.get(), live->lights, lights.lights, lights_, dark, "orvaneLight");
-        if (live->ambient != lights.ambient) {
-            live->ambient = lights.ambient;
-            live->object->setProperty("orvaneAmbient", lights.ambient);
-        }
-    }
-}
-
-void MaterialMirrors::forget(const std::function<bool(const MaterialMirror&)>& made) {
-    std::erase_if(materials_, [&](const auto& entry) {
-        const auto live = entry.second.lock();
-        return !live || made(*live);
-    });
 }
 
 void MaterialMirrors::pushCut(MaterialMirror& mirror, const QVector4D& plane) {
@@ -269,8 +203,6 @@ std::shared_ptr<MaterialMirror> MaterialMirrors::mirrorMaterial(
                            : MaterialKind::principled;
     if (stageBeams_ == 0 && mirror->kind == MaterialKind::unlitCatcher)
         mirror->kind = MaterialKind::unlit;
-    if (software_ && mirror->kind == MaterialKind::principled && lightsItself(*material))
-        mirror->kind = MaterialKind::litSurface;
     switch (mirror->kind) {
         case MaterialKind::beam:
         case MaterialKind::coneBeam: buildBeam(*mirror); break;
@@ -279,7 +211,6 @@ std::shared_ptr<MaterialMirror> MaterialMirrors::mirrorMaterial(
         case MaterialKind::unlitCatcher: buildUnlitCatcher(*mirror); break;
         case MaterialKind::principled:
         case MaterialKind::unlit: buildPrincipled(*mirror); break;
-        case MaterialKind::litSurface: buildLitSurface(*mirror); break;
     }
     pushMaterial(*mirror);
     materials_[material.get()] = mirror;
@@ -330,27 +261,15 @@ void MaterialMirrors::buildSurfaceModifier(MaterialMirror& mirror) {
         std::holds_alternative<QImage>(m.metalness),
     };
     const auto modifier = m.shaderModifiers.find(ShaderModifierEntryPoint::surface);
-    const std::string_view modifierText =
-        modifier == m.shaderModifiers.end() ? std::string_view() : modifier->second;
     const bool catcher = mirror.kind == MaterialKind::catcher;
-    const int poolBeams = catcher ? stageBeams_ : 0;
     QVariantMap properties = faceProperties(m);
-    mirror.selfLit = software_;
-    if (software_) {
-        properties.insert(QStringLiteral("shadingMode"), QStringLiteral("Unshaded"));
-        properties.insert(QStringLiteral("vertexShader"),
-                          shaderUrl(shaders::unshadedMappedSurfaceVertex(), ".vert"));
-        properties.insert(
-            QStringLiteral("fragmentShader"),
-            shaderUrl(shaders::selfLitSurfaceFragment(modifierText, maps, poolBeams, lights_),
-                      ".frag"));
-    } else {
-        properties.insert(QStringLiteral("vertexShader"),
-                          shaderUrl(shaders::surfaceVertex(), ".vert"));
-        properties.insert(
-            QStringLiteral("fragmentShader"),
-            shaderUrl(shaders::surfaceFragment(modifierText, maps, poolBeams), ".frag"));
-    }
+    properties.insert(QStringLiteral("vertexShader"), shaderUrl(shaders::surfaceVertex(), ".vert"));
+    properties.insert(
+        QStringLiteral("fragmentShader"),
+        shaderUrl(shaders::surfaceFragment(
+                      modifier == m.shaderModifiers.end() ? std::string_view() : modifier->second,
+                      maps, catcher ? stageBeams_ : 0),
+                  ".frag"));
     properties.insert(QStringLiteral("orvaneNormalStrength"), m.normalIntensity);
     mirror.object = factory_.create(
         catcher ? QStringLiteral("CatcherMaterial.qml") : QStringLiteral("SurfaceMaterial.qml"),
@@ -373,7 +292,7 @@ void MaterialMirrors::buildUnlitCatcher(MaterialMirror& mirror) {
     QVariantMap properties = faceProperties(*mirror.source);
     properties.insert(QStringLiteral("shadingMode"), QStringLiteral("Unshaded"));
     properties.insert(QStringLiteral("vertexShader"),
-                      shaderUrl(shaders::unshadedSurfaceVertex(), ".vert"));
+                      shaderUrl(shaders::unlitCatcherVertex(), ".vert"));
     properties.insert(QStringLiteral("fragmentShader"),
                       shaderUrl(shaders::unlitCatcherFragment(stageBeams_), ".frag"));
     mirror.object = factory_.create(QStringLiteral("CatcherMaterial.qml"), holder_, properties);
@@ -405,17 +324,6 @@ void MaterialMirrors::buildPrincipled(MaterialMirror& mirror) {
         bind("metalnessMap", *image);
         mirror.object->setProperty("metalness", 1.0);
     }
-}
-
-void MaterialMirrors::buildLitSurface(MaterialMirror& mirror) {
-    QVariantMap properties = faceProperties(*mirror.source);
-    properties.insert(QStringLiteral("shadingMode"), QStringLiteral("Unshaded"));
-    properties.insert(QStringLiteral("vertexShader"),
-                      shaderUrl(shaders::unshadedSurfaceVertex(), ".vert"));
-    properties.insert(QStringLiteral("fragmentShader"),
-                      shaderUrl(shaders::litSurfaceFragment(lights_), ".frag"));
-    mirror.selfLit = true;
-    mirror.object = factory_.create(QStringLiteral("SurfaceMaterial.qml"), holder_, properties);
 }
 
 // A repeating, mipmapped texture holding `image`, kept alive by `mirror`.

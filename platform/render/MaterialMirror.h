@@ -3,7 +3,6 @@
 #include <QMatrix4x4>
 #include <QTemporaryDir>
 
-#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -13,7 +12,6 @@
 
 #include "render/BeamStage.h"
 #include "render/QuickObjectFactory.h"
-#include "render/SurfaceLights.h"
 #include "scene/Scene.h"
 
 class QColor;
@@ -27,10 +25,8 @@ namespace orvane::platform {
 
 // What stands in for a scene material in Qt Quick 3D: the principled material (lit, or unlit for
 // constant shading), a haze-beam custom material for additive blending (a cone-filling one on
-// cones), a custom material running a translated surface shader modifier, a custom material
-// showing the pools of light of the stage's beams (lit or unlit) on a beam catcher, or, in the
-// software look, a plain surface lighting itself in place of the principled material. In the
-// software look the modifier surfaces and lit catchers light themselves too, unshaded.
+// cones), a shaded custom material running a translated surface shader modifier, or a custom
+// material showing the pools of light of the stage's beams (lit or unlit) on a beam catcher.
 enum class MaterialKind {
     principled,
     unlit,
@@ -38,8 +34,7 @@ enum class MaterialKind {
     coneBeam,
     surfaceModifier,
     catcher,
-    unlitCatcher,
-    litSurface
+    unlitCatcher
 };
 
 // The kind a material maps to on shapes other than cones, in a scene with beams to catch.
@@ -55,7 +50,6 @@ struct MaterialMirror {
 
     std::shared_ptr<orvane::scene::Material> source;
     MaterialKind kind = MaterialKind::principled;
-    bool selfLit = false;  // lights itself by the lights pushLights() hands it
     std::vector<QuickObject> textureData;
     std::vector<QuickObject> textures;
     QuickObject object;  // null when Qt Quick 3D refused the material
@@ -64,9 +58,6 @@ struct MaterialMirror {
     std::optional<double> metalness;
     // The beam stage's slots last pushed: beams on a catcher, catchers on a cone beam.
     std::vector<std::optional<QMatrix4x4>> stageSlots;
-    // The lights and ambient light last pushed to a material lighting itself.
-    std::vector<std::optional<QMatrix4x4>> lights;
-    std::optional<QVector4D> ambient;
     std::optional<QVector4D> cutPlane;  // a cone beam's, last pushed
 };
 
@@ -93,22 +84,8 @@ public:
     // beams, catching materials are mirrored as plain ones.
     void setStageSize(int beams, int catchers);
 
-    // Whether the lit materials mirrored from now on light themselves, as the software look
-    // affords (the default: a plain one as a lit surface, one with a surface modifier unshaded),
-    // or are lit by Qt Quick 3D (the principled material, shaded custom materials). Gives whether
-    // that changed; the mirrors made for the other look are forgotten, and the models holding
-    // them must ask again.
-    bool setSoftwareLook(bool software);
-    // The number of lights (clamped to the slots) the shader of a material lighting itself is
-    // made for, from now on. Gives whether that changed; the mirrors made for another count are
-    // forgotten, and the models holding them must ask again.
-    bool setLightCount(int lights);
-
     // Pushes the colour, roughness and metalness values that changed to every live mirror.
     void pushAll() const;
-    // Pushes the lights that changed to every live mirror lighting itself; lights beyond its
-    // count are left out.
-    void pushLights(const SurfaceLights& lights) const;
 
     // Pushes the stage's beams to every live catcher and its catchers to every live cone beam,
     // the slots that changed only. Beams and catchers beyond the shaders' counts are left out.
@@ -128,9 +105,6 @@ private:
     void buildSurfaceModifier(MaterialMirror& mirror);
     void buildUnlitCatcher(MaterialMirror& mirror);
     void buildPrincipled(MaterialMirror& mirror);
-    void buildLitSurface(MaterialMirror& mirror);
-    // Forgets the cached mirrors `made` says were made for what changed.
-    void forget(const std::function<bool(const MaterialMirror&)>& made);
     QQuick3DObject* texture(MaterialMirror& mirror, const QImage& image);
     void upload(MaterialMirror& mirror, QObject* textureObject, const QImage& image);
     QUrl shaderUrl(const QString& text, const char* suffix);
@@ -140,8 +114,6 @@ private:
     QTemporaryDir shaderDir_;
     int stageBeams_ = 0;
     int stageCatchers_ = 0;
-    bool software_ = true;
-    int lights_ = 0;
     std::unordered_map<const orvane::scene::Material*, std::weak_ptr<MaterialMirror>> materials_;
     // Beams filling cones, one per material and cone shape: the shader needs the shape.
     std::map<std::tuple<const orvane::scene::Material*, float, float, float>,

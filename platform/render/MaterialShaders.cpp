@@ -2,8 +2,6 @@
 
 #include <QStringList>
 
-#include <optional>
-
 namespace orvane::platform::shaders {
 namespace {
 
@@ -248,71 +246,7 @@ void MAIN()
 )");
 }
 
-namespace {
-
-// What a lit surface's light sums to: `orvaneLit(base, roughness, metalness, p, n)` gives the
-// linear light the principled material gives a point `p` of normal `n` (the ambient light and,
-// per light, the diffuse and GGX specular terms, the light's colour fading with distance as a
-// point light's does and a directional light's does not) for the first `lights` lights;
-// `orvaneToneMap` is the linear tone map's sRGB curve as Qt Quick 3D approximates it, so the
-// surface matches the built-in materials around it.
-QString lightingFunctions(int lights) {
-    QString text = QStringLiteral(R"(
-vec3 orvaneLightOn(mat4 light, vec3 p, vec3 n, vec3 v, vec3 diffuse, vec3 f0, float alpha)
-{
-    vec3 toLight = light[0].xyz - p * light[0].w;
-    float distance = max(length(toLight), 1.0e-6);
-    vec3 l = toLight / distance;
-    float fade = 1.0 / (light[2].x + (light[2].y + light[2].z * distance) * distance);
-    float nl = max(dot(n, l), 0.0);
-    vec3 h = normalize(v + l);
-    float nh = max(dot(n, h), 0.0);
-    float nv = max(dot(n, v), 0.0);
-    float alpha2 = alpha * alpha;
-    float d = 1.0 + (alpha2 - 1.0) * nh * nh;
-    float k = 0.5 * alpha;
-    float visibility = 0.25 / ((nl * (1.0 - k) + k) * (nv * (1.0 - k) + k));
-    float s = 1.0 - max(dot(l, h), 0.0);
-    float s2 = s * s;
-    vec3 fresnel = f0 + (vec3(1.0) - f0) * (s2 * s2 * s);
-    vec3 specular = fresnel * (alpha2 / (3.14159265 * d * d) * visibility);
-    return light[1].rgb * (fade * nl) * (diffuse + specular);
-}
-
-vec3 orvaneLit(vec3 base, float roughness, float metalness, vec3 p, vec3 n)
-{
-    vec3 v = normalize(CAMERA_POSITION - p);
-    float r = clamp(roughness, 0.00001, 1.0);
-    float alpha = r * r;
-    float m = clamp(metalness, 0.0, 1.0);
-    // The principled material takes the metal's share out of the diffuse colour twice over.
-    vec3 diffuse = base * ((1.0 - m) * (1.0 - m));
-    vec3 f0 = mix(vec3(0.04), base, m);
-    vec3 light = orvaneAmbient.rgb * diffuse;
-)");
-    for (int i = 0; i < lights; ++i)
-        text += QStringLiteral(
-                    "    light += orvaneLightOn(orvaneLight%1, p, n, v, diffuse, f0, alpha);\n")
-                    .arg(i);
-    text += QStringLiteral(R"(    return light;
-}
-
-vec3 orvaneToneMap(vec3 light)
-{
-    vec3 s1 = sqrt(max(light, vec3(0.0)));
-    vec3 s2 = sqrt(s1);
-    vec3 s3 = sqrt(s2);
-    return 0.585122381 * s1 + 0.783140355 * s2 - 0.368262736 * s3;
-}
-)");
-    return text;
-}
-
-// A surface running `surfaceModifier` over its values and maps, lit by Qt Quick 3D (shaded) or,
-// with `selfLitLights`, lighting itself by that many lights (unshaded, the mapped vertex stage's
-// varyings standing in for Qt's built-in ones).
-QString modifierSurface(std::string_view surfaceModifier, SurfaceMaps maps, int poolBeams,
-                        std::optional<int> selfLitLights) {
+QString surfaceFragment(std::string_view surfaceModifier, SurfaceMaps maps, int poolBeams) {
     const QString modifier =
         QString::fromUtf8(surfaceModifier.data(), static_cast<qsizetype>(surfaceModifier.size()));
     const QString marker = QStringLiteral("#pragma body");
@@ -326,18 +260,10 @@ QString modifierSurface(std::string_view surfaceModifier, SurfaceMaps maps, int 
         if (!line.trimmed().startsWith(QLatin1String("#pragma"))) kept << line;
     }
     declarations = kept.join(QLatin1Char('\n'));
-    const bool selfLit = selfLitLights.has_value();
-    const QString uv = selfLit ? QStringLiteral("surfaceUV") : QStringLiteral("UV0");
 
     QString text;
-    text += selfLit ? QStringLiteral(R"(VARYING vec3 surfaceWorldPosition;
-VARYING vec3 surfaceWorldNormal;
-VARYING vec2 surfaceUV;
-VARYING vec3 surfaceWorldTangent;
-VARYING vec3 surfaceWorldBinormal;
-)")
-                    : QStringLiteral("VARYING vec3 surfaceWorldPosition;\n");
-    text += QStringLiteral(R"(
+    text += QStringLiteral(R"(VARYING vec3 surfaceWorldPosition;
+
 struct OrvaneSurface {
     vec3 position;
     vec3 normal;
@@ -357,7 +283,6 @@ vec4 orvaneToLinear(vec4 c)
 
 )");
     if (poolBeams > 0) text += poolFunctions(poolBeams);
-    if (selfLit) text += lightingFunctions(*selfLitLights);
     text += declarations;
     text += QStringLiteral(R"(
 
@@ -372,98 +297,44 @@ void MAIN()
 )");
     text += maps.baseColor ? QStringLiteral(
                                  "    _surface.diffuse = orvaneBaseColor * "
-                                 "texture(orvaneBaseColorMap, %1);\n")
-                                 .arg(uv)
+                                 "texture(orvaneBaseColorMap, UV0);\n")
                            : QStringLiteral("    _surface.diffuse = orvaneBaseColor;\n");
     text += maps.roughness
-                ? QStringLiteral("    _surface.roughness = texture(orvaneRoughnessMap, %1).r;\n")
-                      .arg(uv)
+                ? QStringLiteral("    _surface.roughness = texture(orvaneRoughnessMap, UV0).r;\n")
                 : QStringLiteral("    _surface.roughness = orvaneRoughness;\n");
     text += maps.metalness
-                ? QStringLiteral("    _surface.metalness = texture(orvaneMetalnessMap, %1).r;\n")
-                      .arg(uv)
+                ? QStringLiteral("    _surface.metalness = texture(orvaneMetalnessMap, UV0).r;\n")
                 : QStringLiteral("    _surface.metalness = orvaneMetalness;\n");
-    const QString normal =
-        selfLit ? QStringLiteral("surfaceWorldNormal") : QStringLiteral("NORMAL");
     if (maps.normal) {
-        text +=
-            QStringLiteral(
-                R"(    vec3 tangentNormal = texture(orvaneNormalMap, %1).xyz * 2.0 - 1.0;
+        text += QStringLiteral(
+            R"(    vec3 tangentNormal = texture(orvaneNormalMap, UV0).xyz * 2.0 - 1.0;
     tangentNormal.xy *= orvaneNormalStrength;
-    _surface.normal = normalize(mat3(normalize(%2), normalize(%3), normalize(%4)) * tangentNormal);
-)")
-                .arg(uv,
-                     selfLit ? QStringLiteral("surfaceWorldTangent") : QStringLiteral("TANGENT"),
-                     selfLit ? QStringLiteral("surfaceWorldBinormal") : QStringLiteral("BINORMAL"),
-                     normal);
+    _surface.normal = normalize(mat3(normalize(TANGENT), normalize(BINORMAL), normalize(NORMAL)) * tangentNormal);
+)");
     } else {
-        text += QStringLiteral("    _surface.normal = normalize(%1);\n").arg(normal);
+        text += QStringLiteral("    _surface.normal = normalize(NORMAL);\n");
     }
     text += QStringLiteral("    {\n");
     text += body;
     text += QStringLiteral(R"(
     }
-    vec4 base = orvaneToLinear(_surface.diffuse);
-    float roughness = clamp(_surface.roughness, 0.0, 1.0);
-    float metalness = clamp(_surface.metalness, 0.0, 1.0);
-    vec3 n = normalize(_surface.normal);
+    BASE_COLOR = orvaneToLinear(_surface.diffuse);
+    ROUGHNESS = clamp(_surface.roughness, 0.0, 1.0);
+    METALNESS = clamp(_surface.metalness, 0.0, 1.0);
+    NORMAL = normalize(_surface.normal);
 )");
     // A pool is light the surface reflects, so it takes the surface's colour; a metallic surface
     // sends much of it away from the eye. The small floor is the haze lying on the surface,
     // lit where the beam lands whatever the surface's colour.
-    const QString pool = poolBeams > 0 ? QStringLiteral(
-                                             "orvanePool(surfaceWorldPosition, n) * "
-                                             "(base.rgb * (1.0 - 0.6 * metalness) + vec3(0.04))")
-                                       : QString();
-    if (selfLit) {
+    if (poolBeams > 0)
         text += QStringLiteral(
-            "    vec3 light = orvaneLit(base.rgb, roughness, metalness, surfaceWorldPosition, "
-            "n);\n");
-        if (!pool.isEmpty()) text += QStringLiteral("    light += %1;\n").arg(pool);
-        text += QStringLiteral("    FRAGCOLOR = vec4(orvaneToneMap(light), base.a);\n");
-    } else {
-        text += QStringLiteral(R"(    BASE_COLOR = base;
-    ROUGHNESS = roughness;
-    METALNESS = metalness;
-    NORMAL = n;
-)");
-        if (!pool.isEmpty()) text += QStringLiteral("    EMISSIVE_COLOR = %1;\n").arg(pool);
-    }
+            "    EMISSIVE_COLOR = orvanePool(surfaceWorldPosition, NORMAL) * "
+            "(BASE_COLOR.rgb * (1.0 - 0.6 * METALNESS) + vec3(0.04));\n");
     text += QStringLiteral("}\n");
     return text;
 }
 
-}  // namespace
-
-QString surfaceFragment(std::string_view surfaceModifier, SurfaceMaps maps, int poolBeams) {
-    return modifierSurface(surfaceModifier, maps, poolBeams, std::nullopt);
-}
-
-QString selfLitSurfaceFragment(std::string_view surfaceModifier, SurfaceMaps maps, int poolBeams,
-                               int lights) {
-    return modifierSurface(surfaceModifier, maps, poolBeams, lights);
-}
-
-QString unshadedMappedSurfaceVertex() {
-    return QStringLiteral(R"(VARYING vec3 surfaceWorldPosition;
-VARYING vec3 surfaceWorldNormal;
-VARYING vec2 surfaceUV;
-VARYING vec3 surfaceWorldTangent;
-VARYING vec3 surfaceWorldBinormal;
-
-void MAIN()
-{
-    surfaceWorldPosition = (MODEL_MATRIX * vec4(VERTEX, 1.0)).xyz;
-    surfaceWorldNormal = NORMAL_MATRIX * NORMAL;
-    surfaceUV = UV0;
-    surfaceWorldTangent = (MODEL_MATRIX * vec4(TANGENT, 0.0)).xyz;
-    surfaceWorldBinormal = (MODEL_MATRIX * vec4(BINORMAL, 0.0)).xyz;
-    POSITION = MODELVIEWPROJECTION_MATRIX * vec4(VERTEX, 1.0);
-}
-)");
-}
-
-QString unshadedSurfaceVertex() {
+QString unlitCatcherVertex() {
     return QStringLiteral(R"(VARYING vec3 surfaceWorldPosition;
 VARYING vec3 surfaceWorldNormal;
 
@@ -490,22 +361,6 @@ void MAIN()
     vec3 glow = pow(max(orvaneBaseColor.rgb, vec3(0.0)), vec3(2.2));
     glow += 0.5 * orvanePool(surfaceWorldPosition, normalize(surfaceWorldNormal));
     FRAGCOLOR = vec4(pow(glow, vec3(1.0 / 2.2)), orvaneBaseColor.a);
-}
-)");
-    return text;
-}
-
-QString litSurfaceFragment(int lights) {
-    QString text = QStringLiteral(R"(VARYING vec3 surfaceWorldPosition;
-VARYING vec3 surfaceWorldNormal;
-)");
-    text += lightingFunctions(lights);
-    text += QStringLiteral(R"(
-void MAIN()
-{
-    vec3 light = orvaneLit(orvaneBaseColor.rgb, orvaneRoughness, orvaneMetalness,
-                           surfaceWorldPosition, normalize(surfaceWorldNormal));
-    FRAGCOLOR = vec4(orvaneToneMap(light), orvaneBaseColor.a);
 }
 )");
     return text;

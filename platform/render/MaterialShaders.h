@@ -50,25 +50,9 @@ struct SurfaceMaps {
 [[nodiscard]] QString surfaceFragment(std::string_view surfaceModifier, SurfaceMaps maps,
                                       int poolBeams = 0);
 
-// The same surface for the software look: unshaded, over unshadedMappedSurfaceVertex(), lighting
-// itself as litSurfaceFragment() does by the first `lights` lights.
-[[nodiscard]] QString selfLitSurfaceFragment(std::string_view surfaceModifier, SurfaceMaps maps,
-                                             int poolBeams, int lights);
-[[nodiscard]] QString unshadedMappedSurfaceVertex();
-
-// The vertex stage of the unshaded surfaces below: hands the world position and normal on.
-[[nodiscard]] QString unshadedSurfaceVertex();
-
 // An unlit surface of colour `orvaneBaseColor` (light it gives off, as an LED wall does) that
 // also reflects the pools of light of the first `poolBeams` (at least 1) beams in `orvaneBeam0`...
+[[nodiscard]] QString unlitCatcherVertex();
 [[nodiscard]] QString unlitCatcherFragment(int poolBeams);
-
-// A plain physically based surface lit as Qt Quick 3D's principled material lights it without
-// image-based light or shadows (Lambert diffuse, GGX specular with Schlick's Fresnel, the linear
-// tone map), by the first `lights` lights in `orvaneLight0`... (mat4s, see SurfaceLights.h) and
-// the ambient light `orvaneAmbient`, from `orvaneBaseColor` (linear), `orvaneRoughness` and
-// `orvaneMetalness`. Unshaded, so none of the built-in material's general machinery runs: on a
-// software rasteriser that is most of what the large surfaces of a scene cost.
-[[nodiscard]] QString litSurfaceFragment(int lights);
 
 }  // namespace orvane::platform::shaders

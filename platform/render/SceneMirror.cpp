@@ -25,7 +25,6 @@
 #include "render/MaterialMirror.h"
 #include "render/QuickObjectFactory.h"
 #include "render/ShapeGeometry.h"
-#include "render/SurfaceLights.h"
 #include "render/ViewBackground.h"
 
 namespace orvane::platform {
@@ -118,8 +117,7 @@ struct SceneMirror::Impl {
     // the scene has no other.
     QPointer<QObject> ambientCarrier;
     QuickObject ownAmbientCarrier;
-    QColor ambientTotal = QColor(Qt::black);
-    int lightsWarnedAbout = 0;
+    QColor ambientTotal;
     QPointer<QObject> viewCamera;
     bool structureChanged = false;
     // Until the renderer has named itself the stage is drawn as a software rasteriser affords:
@@ -153,7 +151,6 @@ struct SceneMirror::Impl {
         }
         if (profileApplied == software) return;
         profileApplied = software;
-        if (materials->setSoftwareLook(software)) reassignMaterials(*root);
         pushAllLights(*root);
         if (auto* environment = view ? view->property("environment").value<QObject*>() : nullptr) {
             // MSAA at high quality: four samples.
@@ -175,46 +172,6 @@ struct SceneMirror::Impl {
         if (mirror.lightSource) pushLight(mirror, true);
         for (const auto& child : mirror.children)
             pushAllLights(*child);
-    }
-
-    void reassignMaterials(NodeMirror& mirror) {
-        if (mirror.model) assignMaterials(mirror);
-        for (const auto& child : mirror.children)
-            reassignMaterials(*child);
-    }
-
-    // The lights as Qt Quick 3D lights the built-in materials, read back from its light objects.
-    static void gatherLights(const NodeMirror& mirror, SurfaceLights& lights) {
-        if (const QObject* light = mirror.light.get()) {
-            const auto color = light->property("color").value<QColor>();
-            const double brightness = light->property("brightness").toDouble();
-            if (mirror.lightSource->type == LightType::omni)
-                lights.addPoint(light->property("scenePosition").value<QVector3D>(), color,
-                                brightness, light->property("constantFade").toDouble(),
-                                light->property("linearFade").toDouble(),
-                                light->property("quadraticFade").toDouble());
-            else
-                lights.addDirectional(light->property("forward").value<QVector3D>(), color,
-                                      brightness);
-        }
-        for (const auto& child : mirror.children)
-            gatherLights(*child, lights);
-    }
-
-    // The lights, and the ambient light they carry, into the surfaces that light themselves; a
-    // change in their number remakes those surfaces' shaders.
-    void pushSurfaceLights() {
-        SurfaceLights lights;
-        gatherLights(*root, lights);
-        lights.ambient = QVector4D(linearFromSrgb(ambientTotal), 0.0f);
-        const int count = static_cast<int>(lights.lights.size());
-        if (count > lightSlots && count != lightsWarnedAbout) {
-            lightsWarnedAbout = count;
-            qCWarning(lcRender) << "the scene has" << count << "lights; surfaces lit in software"
-                                << "take the first" << lightSlots;
-        }
-        if (materials->setLightCount(count)) reassignMaterials(*root);
-        materials->pushLights(lights);
     }
 
     std::shared_ptr<GeometryMirror> mirrorGeometry(const std::shared_ptr<Geometry>& geometry) {
@@ -461,7 +418,6 @@ struct SceneMirror::Impl {
                 environment->setProperty("clearColor", toQColor(scene.background));
             }
         }
-        pushSurfaceLights();
         if (structureChanged) {
             structureChanged = false;
             QObject* camera = firstCamera(*root);
@@ -473,14 +429,12 @@ struct SceneMirror::Impl {
         }
     }
 
-    // How many beams, beam catchers and lights the scene holds as it is first mirrored: the
-    // catchers', beams' and lit surfaces' shaders are made for those counts.
+    // How many beams and beam catchers the scene holds as it is first mirrored: the catchers'
+    // and beams' shaders are made for those counts.
     void sizeStage() {
         int beams = 0;
         int catchers = 0;
-        int lights = 0;
         scene.rootNode()->walk([&](Node& node) {
-            if (node.light && node.light->type != LightType::ambient) ++lights;
             if (!node.geometry || node.geometry->materials.empty() ||
                 !node.geometry->materials.front())
                 return;
@@ -498,7 +452,6 @@ struct SceneMirror::Impl {
                                 << "and" << catcherSlots;
         stageSized = beams > 0 || catchers > 0;
         materials->setStageSize(beams, catchers);
-        materials->setLightCount(lights);
     }
 
     // The beams and catchers as they stand, in world space, walking the mirrored nodes.

@@ -22,16 +22,14 @@ namespace orvane::platform {
 // every push hands them the beams' and catchers' world placement, colour and strength (see
 // BeamStage.h); how many of each the shaders are made for is counted as the mirror is made.
 // Maps, lighting models, blend settings, shader modifiers and shapes are read when a material or
-// geometry is first mirrored; push() carries the values that animate. Reads back only the lights
-// as Qt Quick 3D placed them, for the surfaces that light themselves. GUI thread only.
+// geometry is first mirrored; push() carries the values that animate. Reads nothing back. GUI
+// thread only.
 //
 // How much of the look is drawn depends on what renders the view, which its render thread tells
-// on its first frame: a software rasteriser gets no shadow maps and no multisampling, its lit
-// surfaces light themselves with the built-in material's terms and none of its general machinery,
-// and the view renders inline in the window's pass over a background item of the mirror's;
-// hardware gets Qt Quick 3D's own materials, shadow-casting lights as the scene says and 4x
-// multisampling on the view's offscreen texture. Until the answer comes (and for the first frame)
-// the view is drawn as for software.
+// on its first frame: a software rasteriser gets no shadow maps and no multisampling, and the
+// view renders inline in the window's pass over a background item of the mirror's; hardware
+// gets shadow-casting lights as the scene says and 4x multisampling on the view's offscreen
+// texture. Until the answer comes (and for the first frame) the view is drawn as for software.
 class SceneMirror final {
 public:
     // Mirrors `scene` into the Qt Quick 3D `view3D` (a View3D item created in QML). The scene
