@@ -11,7 +11,7 @@ namespace orvane::platform {
 // own, so the next frame faults every page in again and clears it: on this kind of machine
 // several milliseconds of the render thread per frame, and more or less from one start to the
 // next depending on where the blocks happened to land. With this set the blocks stay in the
-// heap and are reused; what lies free beyond `retainedBytes` is still given back.
+// heap and are reused; what lies free beyond `retainedFrameMemoryBytes` is still given back.
 //
 // Process-wide; call once at start, before the first window renders. Does nothing on a C
 // library without these settings.

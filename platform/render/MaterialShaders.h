@@ -25,6 +25,8 @@ namespace orvane::platform::shaders {
 // the ray enters one of the first `catchers` boxes `orvaneCatcher0`... (mat4s taking world space
 // to each box's cube [-1, 1]^3, see BeamStage.h), so a beam stops on what it is aimed at, and
 // nothing scatters on the far side of the plane `beamCut` (normal, offset) where the beam lands.
+// Both stages of one material are made for the same `catchers`: the vertex stage hands each box's
+// view of the fragment on.
 [[nodiscard]] QString coneBeamVertex(int catchers);
 [[nodiscard]] QString coneBeamFragment(int catchers);
 

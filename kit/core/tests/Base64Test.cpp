@@ -6,6 +6,19 @@ using orvane::decodeBase64EitherAlphabet;
 using orvane::decodeBase64Strict;
 using orvane::encodeBase64UrlUnpadded;
 
+namespace {
+
+// `text` in the standard alphabet's spelling, padded to whole groups.
+std::string standardPadded(std::string text) {
+    for (char& c : text)
+        c = c == '-' ? '+' : c == '_' ? '/' : c;
+    while (text.size() % 4)
+        text.push_back('=');
+    return text;
+}
+
+}  // namespace
+
 TEST(Base64, UrlSafeUnpaddedRoundTripsThroughStrictDecoding) {
     // RFC 4648 test vectors, plus bytes that use both characters that differ in the URL alphabet.
     const std::pair<std::string, std::string> vectors[] = {
@@ -14,11 +27,7 @@ TEST(Base64, UrlSafeUnpaddedRoundTripsThroughStrictDecoding) {
     };
     for (const auto& [bytes, text] : vectors) {
         EXPECT_EQ(encodeBase64UrlUnpadded(bytes), text);
-        std::string standard = text;
-        for (char& c : standard)
-            c = c == '-' ? '+' : c == '_' ? '/' : c;
-        while (standard.size() % 4)
-            standard.push_back('=');
+        const std::string standard = standardPadded(text);
         EXPECT_EQ(decodeBase64Strict(standard), bytes) << standard;
     }
 }
@@ -35,11 +44,7 @@ TEST(Base64, EitherAlphabetIsStrictDecodingOfTheStandardSpellingPadded) {
          {"",     "Zg",   "Zg=",   "Zg==",      "Zm8",     "Zm8=",       "Zm9v",  "Zm9vYg", "-_-_",
           "+/+/", "+_-/", "Z",     "Z=",        "Z==",     "Z===",       "Zm9vY", "Zg=A",   "Zm=v",
           "=",    "==",   "Zm9v=", "Zm9v YmFy", "Zm9\x80", "Zm9vYmFy\n", "Zg==Zg"}) {
-        std::string standard = text;
-        for (char& c : standard)
-            c = c == '-' ? '+' : c == '_' ? '/' : c;
-        while (standard.size() % 4)
-            standard.push_back('=');
+        const std::string standard = standardPadded(text);
         EXPECT_EQ(decodeBase64EitherAlphabet(text), decodeBase64Strict(standard)) << text;
     }
 }
@@ -50,11 +55,7 @@ TEST(Base64, LongTextsDecodeInBothAlphabetsAndAStrayCharacterAnywhereIsRefused) 
     std::string bytes;
     for (int n = 0; n < 120; ++n) {
         const std::string url = encodeBase64UrlUnpadded(bytes);
-        std::string standard = url;
-        for (char& c : standard)
-            c = c == '-' ? '+' : c == '_' ? '/' : c;
-        while (standard.size() % 4)
-            standard.push_back('=');
+        const std::string standard = standardPadded(url);
         EXPECT_EQ(decodeBase64EitherAlphabet(url), bytes) << url;
         EXPECT_EQ(decodeBase64EitherAlphabet(standard), bytes) << standard;
         EXPECT_EQ(decodeBase64Strict(standard), bytes) << standard;
@@ -72,9 +73,7 @@ TEST(Base64, LongTextsDecodeInBothAlphabetsAndAStrayCharacterAnywhereIsRefused) 
     }
     // The URL spellings are strays to strict decoding of the standard alphabet.
     for (std::size_t at = 0; at + 4 < url.size(); ++at) {
-        std::string text = url;
-        for (char& c : text)
-            c = c == '-' ? '+' : c == '_' ? '/' : c;
+        std::string text = standardPadded(url);
         text.resize(url.size() / 4 * 4);
         const char original = text[at];
         text[at] = original == '+' || original == '/' ? '_' : '-';
