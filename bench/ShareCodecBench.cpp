@@ -2,10 +2,11 @@
 // codec call (validation, canonical JSON, raw DEFLATE, SHA-256, Base64, the notes);
 // deflateAndSha256Only is only zlib's raw DEFLATE (same level, on a stream set up once, into a
 // zeroed buffer of the codec's size) + SHA-256 of the same JSON, written once before timing.
-// `decode` is the whole call (finding the code, Base64, INFLATE, SHA-256, the blueprint reader);
-// inflateAndSha256Only is only zlib's raw INFLATE of the same payload (stream set up once, into a
-// reused 64 KiB buffer) + SHA-256 of the inflated bytes where they lie, with no copy. The ratio
-// is the codec's own overhead.
+// `decode` is the whole call (finding the code, Base64, INFLATE by libdeflate, SHA-256, the
+// blueprint reader); inflateAndSha256Only is only zlib's raw INFLATE of the same payload (stream
+// set up once, into a reused 64 KiB buffer) + SHA-256 of the inflated bytes where they lie, with
+// no copy. The encode ratio is the codec's own overhead; the decode ratio is that overhead less
+// what libdeflate saves over zlib.
 #include <zlib.h>
 
 #include <algorithm>

@@ -1,5 +1,6 @@
 #include "blueprint/OrvaneUGCShareCodec.h"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -37,6 +38,12 @@ struct Inflater {
     ~Inflater() {
         if (ready) inflateEnd(&stream);
     }
+};
+
+struct QuickInflater {
+    libdeflate_decompressor* decompressor = libdeflate_alloc_decompressor();
+    std::unique_ptr<char[]> buffer = std::make_unique_for_overwrite<char[]>(inflateLimit);
+    ~QuickInflater() { libdeflate_free_decompressor(decompressor); }
 };
 
 // Raw DEFLATE in one shot into a buffer of max(n + 256, 512) bytes; nullopt when the stream did
@@ -78,6 +85,25 @@ std::optional<std::string_view> zlibDecompress(std::string_view input) {
     const bool complete = status == Z_STREAM_END;
     const bool full = written == inflateLimit && (status == Z_OK || status == Z_BUF_ERROR);
     if ((!complete && !full) || written == 0) return std::nullopt;
+    return std::string_view(inflater.buffer.get(), written);
+}
+
+// libdeflate's reading of a complete, non-empty stream that fits in 65,536 bytes, in about half
+// zlib's time; nullopt for anything else. It reads every stream zlib completes the same, but it
+// also reads some that zlib refuses (a fixed-code symbol zlib calls invalid, for one), so it is
+// only a candidate: zlibDecompress stays the reading a code is judged by. The bytes stay in this
+// thread's buffer until its next call.
+std::optional<std::string_view> quickInflate(std::string_view input) {
+    thread_local QuickInflater inflater;
+    if (input.empty() || inflater.decompressor == nullptr) return std::nullopt;
+    std::size_t read = 0;
+    std::size_t written = 0;
+    if (libdeflate_deflate_decompress_ex(inflater.decompressor, input.data(), input.size(),
+                                         inflater.buffer.get(), inflateLimit, &read,
+                                         &written) != LIBDEFLATE_SUCCESS ||
+        written == 0) {
+        return std::nullopt;
+    }
     return std::string_view(inflater.buffer.get(), written);
 }
 
@@ -158,9 +184,14 @@ std::optional<Orvane3DBlueprint> decode(std::string_view text) {
     const auto payload = orvane::decodeBase64EitherAlphabet(code.substr(separator + 1));
     if (!payload) return std::nullopt;
 
+    // A quick reading that the check digits confirm is taken: every code zlib writes reads the
+    // same in both. Any other code is judged by zlib's reading.
+    const std::string digits = upperAscii(claimed);
+    if (const auto quick = quickInflate(*payload); quick && checkDigits(*quick) == digits)
+        return Orvane3DBlueprint::fromJSON(*quick);
     const auto inflated = zlibDecompress(*payload);
     const std::string_view json = inflated ? *inflated : std::string_view(*payload);
-    if (checkDigits(json) != upperAscii(claimed)) return std::nullopt;
+    if (checkDigits(json) != digits) return std::nullopt;
     return Orvane3DBlueprint::fromJSON(json);
 }
 
