@@ -2,7 +2,9 @@
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QPainter>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <cstring>
 
 #include "foley/OrvaneSoundFab3Foley.h"
@@ -24,6 +26,18 @@ std::shared_ptr<const ReelSnapshotImage> snapshotFrom(const QVariant& value) {
         std::memcpy(snapshot->bgra.data() + rowBytes * static_cast<std::size_t>(y),
                     image.constScanLine(y), rowBytes);
     return snapshot;
+}
+
+// A grabbed item as it shows on screen: its pixels over the colour of its window, which a grab
+// leaves out and which draws whatever the item leaves to the window's clear (a view covering its
+// window leaves its background to it).
+QImage asShownOver(const QImage& grab, const QColor& windowColor) {
+    QImage shown(grab.size(), QImage::Format_ARGB32_Premultiplied);
+    shown.setDevicePixelRatio(grab.devicePixelRatio());
+    shown.fill(windowColor);
+    QPainter painter(&shown);
+    painter.drawImage(0, 0, grab);
+    return shown;
 }
 
 // Keeps a render whose sheet was closed running to its end, then plays the finished cue as the
@@ -83,13 +97,15 @@ void OrvaneViralReelSheetModel::exportNow(const QVariant& snapshot) {
     framesDone_ = 0;
     auto* item = qobject_cast<QQuickItem*>(snapshot.value<QObject*>());
     if (item != nullptr) pendingGrab_ = item->grabToImage();
+    const QColor behind =
+        item && item->window() ? item->window()->color() : QColor(Qt::transparent);
     if (pendingGrab_ == nullptr) {
         start(snapshotFrom(snapshot));
         return;
     }
     // The picture is the item's next frame; the render starts once it is there.
-    connect(pendingGrab_.data(), &QQuickItemGrabResult::ready, this, [this] {
-        const QImage image = pendingGrab_->image();
+    connect(pendingGrab_.data(), &QQuickItemGrabResult::ready, this, [this, behind] {
+        const QImage image = asShownOver(pendingGrab_->image(), behind);
         pendingGrab_.reset();
         start(snapshotFrom(image));
     });

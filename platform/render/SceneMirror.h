@@ -27,9 +27,11 @@ namespace orvane::platform {
 //
 // How much of the look is drawn depends on what renders the view, which its render thread tells
 // on its first frame: a software rasteriser gets no shadow maps and no multisampling, and the
-// view renders inline in the window's pass over a background item of the mirror's; hardware
-// gets shadow-casting lights as the scene says and 4x multisampling on the view's offscreen
-// texture. Until the answer comes (and for the first frame) the view is drawn as for software.
+// view renders inline in the window's pass over a background item of the mirror's (see
+// ViewBackground: while the view covers its window, the window's clear draws the background and
+// a grab of the view alone leaves it out); hardware gets shadow-casting lights as the scene says
+// and 4x multisampling on the view's offscreen texture. Until the answer comes (and for the
+// first frame) the view is drawn as for software.
 class SceneMirror final {
 public:
     // Mirrors `scene` into the Qt Quick 3D `view3D` (a View3D item created in QML). The scene

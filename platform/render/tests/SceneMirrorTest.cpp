@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPainter>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -423,11 +424,19 @@ TEST_F(SceneMirrorTest, DrawsWhatTheRasterizerAffords) {
 
 // A picture of the view alone (as the reel takes one) has the scene's background and content in
 // either look, also where the view draws inline and Qt Quick 3D clears nothing itself.
-TEST_F(SceneMirrorTest, AGrabOfTheViewKeepsItsBackground) {
+// Where the view covers its window, the window's own clear draws the scene's background in
+// software, so a grab of the view alone leaves it out; shown over the window's colour, as the
+// reel's snapshot is, the grab has it in both looks. A view that stops covering its window draws
+// the background itself and gives the window its colour back.
+TEST_F(SceneMirrorTest, AGrabOfTheViewShownOverItsWindowKeepsItsBackground) {
+    const QColor windowColour = window_->color();
     mirrorSmallScene();
     for (const bool software : {true, false}) {
         mirror_->setSoftwareLook(software);
         (void)render(software ? "grab-software-window" : "grab-hardware-window");
+        if (software) {
+            EXPECT_EQ(window_->color().rgb(), background.rgb()) << "the window's clear";
+        }
         const QSharedPointer<QQuickItemGrabResult> grab = view_->grabToImage();
         ASSERT_NE(grab, nullptr);
         bool ready = false;
@@ -437,10 +446,19 @@ TEST_F(SceneMirrorTest, AGrabOfTheViewKeepsItsBackground) {
         while (!ready && waited.elapsed() < 10000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         ASSERT_TRUE(ready) << "no picture of the view within 10 s";
-        const QImage image = grab->image().convertToFormat(QImage::Format_RGB32);
+        QImage image(grab->image().size(), QImage::Format_RGB32);
+        image.fill(window_->color());
+        QPainter(&image).drawImage(0, 0, grab->image());
         EXPECT_TRUE(colourNear(image, {1.5f, 1.0f, -2.5f}, background, 3)) << software;
         EXPECT_TRUE(colourNear(image, {-1.5f, 0.9f, 0.4f}, QColor(230, 26, 26), 6)) << software;
     }
+
+    mirror_->setSoftwareLook(true);
+    view_->setWidth(width / 2);
+    const QImage half = render("grab-half-window");
+    EXPECT_EQ(window_->color(), windowColour);
+    EXPECT_EQ(half.pixelColor(2, 2), background) << "the view's own corner";
+    EXPECT_EQ(half.pixelColor(width - 3, 2), windowColour) << "the window beside the view";
 }
 
 // Ambient lights add up into the one ambient term every lit material has; none is shaded as a
