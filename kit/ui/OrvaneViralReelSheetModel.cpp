@@ -35,8 +35,7 @@ QImage asShownOver(const QImage& grab, const QColor& windowColor) {
     QImage shown(grab.size(), QImage::Format_ARGB32_Premultiplied);
     shown.setDevicePixelRatio(grab.devicePixelRatio());
     shown.fill(windowColor);
-    QPainter painter(&shown);
-    painter.drawImage(0, 0, grab);
+    QPainter(&shown).drawImage(0, 0, grab);
     return shown;
 }
 
