@@ -422,8 +422,6 @@ TEST_F(SceneMirrorTest, DrawsWhatTheRasterizerAffords) {
     EXPECT_TRUE(colourNear(hardware, {1.5f, 1.0f, -2.5f}, background, 3)) << "the clear colour";
 }
 
-// A picture of the view alone (as the reel takes one) has the scene's background and content in
-// either look, also where the view draws inline and Qt Quick 3D clears nothing itself.
 // Where the view covers its window, the window's own clear draws the scene's background in
 // software, so a grab of the view alone leaves it out; shown over the window's colour, as the
 // reel's snapshot is, the grab has it in both looks. A view that stops covering its window draws
