@@ -19,7 +19,8 @@ void FrameSchedule::setRefreshInterval(double refreshInterval) {
 }
 
 void FrameSchedule::frameRequested(double now) {
-    lastRequest_ = now;
+    const bool onPace = requested_ && now < nextDue_ + interval_;
+    nextDue_ = (onPace ? nextDue_ : now) + interval_;
     requested_ = true;
     inFlight_ = true;
 }
@@ -31,7 +32,7 @@ void FrameSchedule::frameShown() {
 double FrameSchedule::delayAt(double now) const {
     if (inFlight_) return std::numeric_limits<double>::infinity();
     if (!requested_) return 0.0;
-    const double wait = lastRequest_ + interval_ - now;
+    const double wait = nextDue_ - now;
     return wait > 0.0 ? wait : 0.0;
 }
 

@@ -14,8 +14,13 @@ class QQuickWindow;
 namespace orvane::platform {
 
 // When the next frame of a continuously animated window may be asked for, in seconds on one
-// clock: never while the frame asked for last is still on its way to the screen, and never sooner
-// than one display refresh after it was asked for. Plain logic; FramePacer drives it.
+// clock: never while the frame asked for last is still on its way to the screen, and on the
+// display's pace otherwise. Requests fall due one refresh apart, counted from when the last one
+// fell due rather than from when it came: a request that a timer delivers late (timers count
+// whole milliseconds, and the event loop may be busy) does not push every later frame back, so
+// frames come at the display's own rate and never faster. A request late by a whole refresh or
+// more (a slow frame) starts the pace anew from itself, so no burst of frames makes up for it.
+// Plain logic; FramePacer drives it.
 class FrameSchedule final {
 public:
     // `refreshInterval` in seconds; a value that is not positive and finite means 60 Hz.
@@ -36,7 +41,7 @@ public:
 
 private:
     double interval_ = 1.0 / 60.0;
-    double lastRequest_ = 0.0;
+    double nextDue_ = 0.0;  // when the next request falls due, once one was made
     bool requested_ = false;
     bool inFlight_ = false;
 };
@@ -50,8 +55,8 @@ private:
 // its GUI thread blocked for nearly the whole of every frame whenever frames take longer than a
 // display refresh: input and accessibility calls then wait for frames. The pacer brings the scene
 // up to date and asks for the next frame only once the render thread has put the current one on
-// screen, and not sooner than one display refresh after it asked for the current one, so the
-// synchronisation finds the render thread idle and the animation never outruns the display. A
+// screen, and on the display's pace (FrameSchedule), so the synchronisation finds the render
+// thread idle and the animation keeps up with the display without ever outrunning it. A
 // window that is not exposed (minimised, unmapped or hidden) renders nothing and is asked for
 // nothing; it resumes when it is exposed again.
 //
