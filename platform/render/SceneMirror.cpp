@@ -24,6 +24,7 @@
 #include "render/BeamStage.h"
 #include "render/MaterialMirror.h"
 #include "render/QuickObjectFactory.h"
+#include "render/RigidBatch.h"
 #include "render/ShapeGeometry.h"
 #include "render/ViewBackground.h"
 
@@ -72,6 +73,21 @@ struct GeometryMirror {
     std::unique_ptr<ShapeGeometry> object;
 };
 
+// One model of a rigid batch: the triangles of one material look, and what draws them.
+struct BatchPiece {
+    std::unique_ptr<ShapeGeometry> geometry;
+    std::shared_ptr<MaterialMirror> material;
+    QuickObject model;
+};
+
+// The models a node heading a rigid batch draws its whole subtree with, and what they were
+// built from.
+struct BatchMirror {
+    explicit BatchMirror(const Node& head) : key(head) {}
+    RigidBatchKey key;
+    std::vector<BatchPiece> pieces;
+};
+
 struct NodeMirror {
     std::shared_ptr<Node> source;
     QuickObject object;
@@ -82,6 +98,9 @@ struct NodeMirror {
     std::shared_ptr<GeometryMirror> geometry;
     std::vector<std::shared_ptr<MaterialMirror>> materials;
     QuickObject model;
+    // Set while the node heads a rigid batch: its subtree is drawn by these models instead of a
+    // model per node, and it has no child mirrors.
+    std::unique_ptr<BatchMirror> batch;
 
     std::shared_ptr<Light> lightSource;
     std::optional<Light> lightValues;
@@ -293,6 +312,10 @@ struct SceneMirror::Impl {
         mirror->object = factory.create(QStringLiteral("SceneNode.qml"), parentItem);
         if (!mirror->object) return mirror;
         pushTransform(*mirror, true);
+        if (headsRigidBatch(*node)) {
+            buildBatch(*mirror);
+            return mirror;
+        }
         attachModel(*mirror);
         attachLight(*mirror);
         attachCamera(*mirror);
@@ -315,10 +338,62 @@ struct SceneMirror::Impl {
         }
     }
 
+    // Draws the subtree under `mirror` as its rigid batch, built from the subtree as it stands
+    // now; whatever the node drew before (its model, its child mirrors) goes.
+    void buildBatch(NodeMirror& mirror) {
+        structureChanged = true;
+        mirror.children.clear();
+        mirror.model.reset();
+        mirror.materials.clear();
+        mirror.geometry.reset();
+        mirror.geometrySource.reset();
+        mirror.light.reset();
+        mirror.lightSource.reset();
+        mirror.lightValues.reset();
+        mirror.camera.reset();
+        mirror.cameraSource.reset();
+        mirror.cameraValues.reset();
+        auto batch = std::make_unique<BatchMirror>(*mirror.source);
+        for (RigidBatchGroup& group : buildRigidBatch(*mirror.source)) {
+            BatchPiece piece;
+            piece.geometry = std::make_unique<ShapeGeometry>(group.vertices);
+            piece.geometry->setParentItem(resourceHolder.get());
+            piece.material = materials->mirror(group.material, nullptr);
+            piece.model = factory.create(QStringLiteral("SceneModel.qml"), mirror.object.get());
+            if (!piece.model) continue;
+            QQmlProperty::write(piece.model.get(), QStringLiteral("geometry"),
+                                QVariant::fromValue<QObject*>(piece.geometry.get()));
+            if (piece.material->object)
+                QQmlListReference(piece.model.get(), "materials")
+                    .append(piece.material->object.get());
+            batch->pieces.push_back(std::move(piece));
+        }
+        // The old batch goes only now, so the materials both draw with stay mirrored.
+        mirror.batch = std::move(batch);
+    }
+
+    // Keeps a node's rigid batch current: built anew when anything under it changed, given up
+    // for a model per node when the subtree stopped being rigid, taken up when it became so.
+    // True when the node is drawn as a batch.
+    bool syncBatch(NodeMirror& mirror) {
+        const Node& node = *mirror.source;
+        if (mirror.batch && mirror.batch->key.matches(node)) return true;
+        if (headsRigidBatch(node)) {
+            buildBatch(mirror);
+            return true;
+        }
+        if (mirror.batch) {
+            mirror.batch.reset();
+            structureChanged = true;
+        }
+        return false;
+    }
+
     void sync(NodeMirror& mirror) {
         if (!mirror.object) return;
         const Node& node = *mirror.source;
         pushTransform(mirror, false);
+        if (syncBatch(mirror)) return;
         if (node.geometry != mirror.geometrySource) {
             attachModel(mirror);
         } else if (mirror.model && !materialsMatch(mirror)) {

@@ -12,7 +12,10 @@ namespace orvane::platform {
 //
 // The mirror builds one Qt Quick 3D node per scene node under the view's scene, with models for
 // geometry (boxes, cones and meshes), lights and a perspective camera; the first camera node in
-// walk order becomes the view's camera and the scene's background the view's clear colour.
+// walk order becomes the view's camera and the scene's background the view's clear colour. A
+// subtree of opaque surfaces only (a loaded prop, the group of stacks) is drawn with one model
+// per material look instead of one per node, built anew whenever anything inside it changes
+// (see RigidBatch.h); its head node still moves as one.
 // Ambient lights get no Qt Quick 3D light of their own (each such light is shaded for every
 // fragment): their sum is the ambient colour of the first other light, or of one dark light.
 // Materials map to Qt Quick 3D's principled material, unlit where the scene asks for constant

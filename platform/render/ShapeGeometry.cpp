@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <numbers>
 #include <vector>
@@ -230,9 +231,9 @@ ShapeVertices meshVertices(const orvane::scene::Mesh& mesh) {
     return sink.finish();
 }
 
-ShapeGeometry::ShapeGeometry(
+ShapeVertices shapeVertices(
     const std::variant<orvane::scene::Box, orvane::scene::Cone, orvane::scene::Mesh>& shape) {
-    const ShapeVertices data = std::visit(
+    return std::visit(
         [](const auto& s) -> ShapeVertices {
             using Shape = std::decay_t<decltype(s)>;
             if constexpr (std::is_same_v<Shape, orvane::scene::Box>)
@@ -243,6 +244,59 @@ ShapeGeometry::ShapeGeometry(
                 return meshVertices(s);
         },
         shape);
+}
+
+void appendTransformed(ShapeVertices& into, const ShapeVertices& piece,
+                       const QMatrix4x4& transform) {
+    const auto pieceVertices =
+        static_cast<std::size_t>(piece.vertices.size()) / (floatsPerVertex * sizeof(float));
+    if (pieceVertices == 0) return;
+    const auto first = static_cast<std::uint32_t>(static_cast<std::size_t>(into.vertices.size()) /
+                                                  (floatsPerVertex * sizeof(float)));
+    std::vector<float> floats(pieceVertices * floatsPerVertex);
+    std::memcpy(floats.data(), piece.vertices.constData(), floats.size() * sizeof(float));
+    const bool wasEmpty = first == 0;
+    QVector3D low = into.boundsMin;
+    QVector3D high = into.boundsMax;
+    for (std::size_t v = 0; v < pieceVertices; ++v) {
+        float* at = floats.data() + v * floatsPerVertex;
+        const QVector3D position = transform.map(QVector3D(at[0], at[1], at[2]));
+        const QVector3D normal = transform.mapVector(QVector3D(at[3], at[4], at[5]));
+        const QVector3D tangent = transform.mapVector(QVector3D(at[8], at[9], at[10]));
+        const QVector3D binormal = transform.mapVector(QVector3D(at[11], at[12], at[13]));
+        for (int axis = 0; axis < 3; ++axis) {
+            at[axis] = position[axis];
+            at[3 + axis] = normal[axis];
+            at[8 + axis] = tangent[axis];
+            at[11 + axis] = binormal[axis];
+        }
+        if (wasEmpty && v == 0) {
+            low = high = position;
+        } else {
+            low = QVector3D(std::min(low.x(), position.x()), std::min(low.y(), position.y()),
+                            std::min(low.z(), position.z()));
+            high = QVector3D(std::max(high.x(), position.x()), std::max(high.y(), position.y()),
+                             std::max(high.z(), position.z()));
+        }
+    }
+    into.vertices.append(reinterpret_cast<const char*>(floats.data()),
+                         static_cast<qsizetype>(floats.size() * sizeof(float)));
+    std::vector<std::uint32_t> indices(static_cast<std::size_t>(piece.indices.size()) /
+                                       sizeof(std::uint32_t));
+    std::memcpy(indices.data(), piece.indices.constData(), indices.size() * sizeof(std::uint32_t));
+    for (std::uint32_t& index : indices)
+        index += first;
+    into.indices.append(reinterpret_cast<const char*>(indices.data()),
+                        static_cast<qsizetype>(indices.size() * sizeof(std::uint32_t)));
+    into.boundsMin = low;
+    into.boundsMax = high;
+}
+
+ShapeGeometry::ShapeGeometry(
+    const std::variant<orvane::scene::Box, orvane::scene::Cone, orvane::scene::Mesh>& shape)
+    : ShapeGeometry(shapeVertices(shape)) {}
+
+ShapeGeometry::ShapeGeometry(const ShapeVertices& data) {
     constexpr int stride = floatsPerVertex * sizeof(float);
     setStride(stride);
     setPrimitiveType(PrimitiveType::Triangles);

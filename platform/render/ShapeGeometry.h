@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QtQuick3D/qquick3dgeometry.h>
+#include <QMatrix4x4>
 #include <QVector3D>
 
 #include "scene/Geometry.h"
@@ -30,12 +31,23 @@ struct ShapeVertices {
 // default to 0. An invalid mesh gives no triangles.
 [[nodiscard]] ShapeVertices meshVertices(const orvane::scene::Mesh& mesh);
 
-// The Qt Quick 3D geometry of one scene shape, built once.
+// The triangles of any scene shape, as the three functions above make them.
+[[nodiscard]] ShapeVertices shapeVertices(
+    const std::variant<orvane::scene::Box, orvane::scene::Cone, orvane::scene::Mesh>& shape);
+
+// Appends `piece` to `into` moved by the rigid `transform` (a rotation and a translation):
+// positions through the whole transform, normals, tangents and binormals through its rotation;
+// the piece's indices follow its vertices, and the bounds grow to hold them.
+void appendTransformed(ShapeVertices& into, const ShapeVertices& piece,
+                       const QMatrix4x4& transform);
+
+// The Qt Quick 3D geometry of one scene shape, or of triangles made for it, built once.
 class ShapeGeometry final : public QQuick3DGeometry {
     Q_OBJECT
 public:
     explicit ShapeGeometry(
         const std::variant<orvane::scene::Box, orvane::scene::Cone, orvane::scene::Mesh>& shape);
+    explicit ShapeGeometry(const ShapeVertices& data);
 };
 
 }  // namespace orvane::platform

@@ -509,6 +509,57 @@ TEST_F(SceneMirrorTest, AmbientLightsRideOnOneLight) {
     EXPECT_EQ(lights.front(), QColor(Qt::black));
 }
 
+// The Qt Quick 3D models under `object`.
+int modelsUnder(const QQuick3DObject* object) {
+    int count = object->inherits("QQuick3DModel") ? 1 : 0;
+    for (const QQuick3DObject* child : object->childItems())
+        count += modelsUnder(child);
+    return count;
+}
+
+// A prop whose pieces hold still inside it is drawn with one model per material look, and shows
+// what its pieces would one by one: a piece moved inside it, and a lamp put into it, which
+// makes it a subtree of separate pieces again.
+TEST_F(SceneMirrorTest, DrawsAPropThatHoldsStillWithAModelPerMaterial) {
+    scene_.background = Color{0.02, 0.02, 0.05, 1.0};
+    scene_.rootNode()->addChild(axisCamera());
+    auto prop = Node::make();
+    prop->addChild(
+        shapeNode({-1.5f, 0.9f, 0}, Box{0.8f, 0.8f, 0.8f, 0}, unlit({0.9, 0.1, 0.1, 1})));
+    prop->addChild(shapeNode({1.5f, 0.9f, 0}, Box{0.8f, 0.8f, 0.8f, 0}, unlit({0.9, 0.1, 0.1, 1})));
+    auto group = Node::make();
+    group->position = {0, -0.9f, 0};
+    auto green = shapeNode({0, 0, 0}, Box{0.8f, 0.8f, 0.8f, 0}, unlit({0.1, 0.9, 0.1, 1}));
+    group->addChild(green);
+    prop->addChild(group);
+    scene_.rootNode()->addChild(prop);
+    mirror_ = std::make_unique<SceneMirror>(view_.get(), scene_);
+    auto* sceneRoot = view_->property("scene").value<QQuick3DObject*>();
+    ASSERT_NE(sceneRoot, nullptr);
+
+    const QColor red(230, 26, 26);
+    const QColor greenColour(26, 230, 26);
+    const QImage batched = render("batch-first");
+    EXPECT_EQ(modelsUnder(sceneRoot), 2) << "the two red boxes share one model";
+    EXPECT_TRUE(colourNear(batched, {-1.5f, 0.9f, 0.4f}, red, 6));
+    EXPECT_TRUE(colourNear(batched, {1.5f, 0.9f, 0.4f}, red, 6));
+    EXPECT_TRUE(colourNear(batched, {0, -0.9f, 0.4f}, greenColour, 6));
+
+    green->position = {1.5f, 0, 0};
+    const QImage moved = render("batch-moved");
+    EXPECT_TRUE(colourNear(moved, {0, -0.9f, 0.4f}, background, 3)) << "moved away";
+    EXPECT_TRUE(colourNear(moved, {1.5f, -0.9f, 0.4f}, greenColour, 6)) << "moved here";
+
+    auto lamp = Node::make();
+    lamp->light = Light::make(LightType::omni);
+    group->addChild(lamp);
+    const QImage separate = render("batch-with-lamp");
+    EXPECT_EQ(modelsUnder(sceneRoot), 3) << "a model per piece";
+    EXPECT_TRUE(colourNear(separate, {-1.5f, 0.9f, 0.4f}, red, 6));
+    EXPECT_TRUE(colourNear(separate, {0, -0.9f, 0.4f}, background, 3));
+    EXPECT_TRUE(colourNear(separate, {1.5f, -0.9f, 0.4f}, greenColour, 6));
+}
+
 // The stage as the application lays it out, with the generated prop models, a shadow-casting
 // key light, the bounce light and the weathered deck: everything the mirror must carry at once.
 TEST_F(SceneMirrorTest, RendersAStageWithLoadedModels) {
