@@ -75,6 +75,10 @@ Item {
         onDoubleClicked: (mouse) => { if (mouse.button === Qt.LeftButton) stage.resetCamera() }
     }
 
+    // Each panel over the stage is drawn into a texture of its own (a layer), drawn again only
+    // when something in it changes. The stage under the panels is drawn anew every frame, and so
+    // is whatever lies over it: item by item, the panels' text, icons and translucent fills cost
+    // the renderer dozens of draws in every one of those frames, against one per panel.
     ColumnLayout {
         anchors.fill: parent
         anchors.leftMargin: 14
@@ -83,15 +87,16 @@ Item {
         anchors.bottomMargin: 10
         spacing: 10
 
-        TopBar { Layout.fillWidth: true }
+        TopBar { Layout.fillWidth: true; layer.enabled: true }
         RowLayout {
             id: readingsRow
             Layout.fillWidth: true
-            ReadingsBadge { Layout.alignment: Qt.AlignTop }
+            ReadingsBadge { Layout.alignment: Qt.AlignTop; layer.enabled: true }
             Item { Layout.fillWidth: true }
             // The kit's way into its sheets, under the family identity this application uses.
             OrvaneNextControlPill {
                 id: pill
+                layer.enabled: true
                 Layout.alignment: Qt.AlignTop
                 appID: "halvory"
                 domain: "tarvel"
@@ -105,6 +110,6 @@ Item {
             }
         }
         Item { Layout.fillHeight: true }
-        BottomDock { Layout.fillWidth: true }
+        BottomDock { Layout.fillWidth: true; layer.enabled: true }
     }
 }
