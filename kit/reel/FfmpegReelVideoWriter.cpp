@@ -11,8 +11,10 @@ extern "C" {
 }
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 namespace orvane::detail {
 namespace {
@@ -29,15 +31,24 @@ int bgraBytesPerRow(int width) {
     return (width * 4 + 63) & ~63;
 }
 
+// The encoder's vector loads want each plane row 64-byte aligned as well.
+int planeBytesPerRow(int width) {
+    return (width + 63) & ~63;
+}
+
 class FfmpegReelVideoWriter final : public ReelVideoWriter {
 public:
     ~FfmpegReelVideoWriter() override {
         // A writer dropped before finish() (a cancelled export) leaves what it wrote so far.
         if (format_ != nullptr && format_->pb != nullptr) avio_closep(&format_->pb);
-        sws_freeContext(converter_);
+        for (SwsContext* converter : idleConverters_)
+            sws_freeContext(converter);
         av_packet_free(&packet_);
         avcodec_free_context(&encoder_);
+        // A pool goes once the last buffer it lent is back, whoever holds that buffer now.
         av_buffer_pool_uninit(&pool_);
+        av_buffer_pool_uninit(&lumaPool_);
+        av_buffer_pool_uninit(&chromaPool_);
         avformat_free_context(format_);
     }
 
@@ -64,6 +75,9 @@ public:
         encoder_->framerate = {s.fps, 1};
         encoder_->bit_rate = s.averageBitRate;
         encoder_->gop_size = s.fps;
+        // As many frames in flight as the machine's processors keep busy, x265's own choice:
+        // libavcodec's default of one thread would have x265 encode one frame at a time.
+        encoder_->thread_count = 0;
         encoder_->color_range = AVCOL_RANGE_MPEG;
         encoder_->colorspace = AVCOL_SPC_BT709;
         encoder_->color_primaries = AVCOL_PRI_BT709;
@@ -89,17 +103,23 @@ public:
             return OrvaneViralClipError::writerCreationFailed();
         }
 
-        const std::size_t frameBytes =
-            static_cast<std::size_t>(bgraBytesPerRow(s.width)) * static_cast<std::size_t>(s.height);
-        pool_ = av_buffer_pool_init(frameBytes, av_buffer_alloc);
-        converter_ =
-            sws_getContext(s.width, s.height, AV_PIX_FMT_BGRA, s.width, s.height,
-                           AV_PIX_FMT_YUV420P, SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
-        if (pool_ == nullptr || converter_ == nullptr) {
+        const auto rows = static_cast<std::size_t>(s.height);
+        const auto chromaRows = static_cast<std::size_t>((s.height + 1) / 2);
+        lumaBytesPerRow_ = planeBytesPerRow(s.width);
+        chromaBytesPerRow_ = planeBytesPerRow((s.width + 1) / 2);
+        pool_ = av_buffer_pool_init(static_cast<std::size_t>(bgraBytesPerRow(s.width)) * rows,
+                                    av_buffer_alloc);
+        lumaPool_ =
+            av_buffer_pool_init(static_cast<std::size_t>(lumaBytesPerRow_) * rows, av_buffer_alloc);
+        chromaPool_ = av_buffer_pool_init(static_cast<std::size_t>(chromaBytesPerRow_) * chromaRows,
+                                          av_buffer_alloc);
+        SwsContext* converter = makeConverter();
+        if (pool_ == nullptr || lumaPool_ == nullptr || chromaPool_ == nullptr ||
+            converter == nullptr) {
+            sws_freeContext(converter);
             return OrvaneViralClipError::pixelBufferPoolMissing();
         }
-        const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
-        sws_setColorspaceDetails(converter_, bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
+        idleConverters_.push_back(converter);
         return std::nullopt;
     }
 
@@ -117,8 +137,8 @@ public:
         frame.canvas = {pooled->bgra->data, settings_.width, settings_.height,
                         bgraBytesPerRow(settings_.width)};
         // The conversion runs where the frame was painted, so that it overlaps the encoding of
-        // the frame before; the converter is used by one thread at a time, as frames are
-        // painted one after another.
+        // the frames before; frames painted at once convert at once, each with a converter of
+        // its own.
         frame.afterPainting = [this, raw = pooled.get()] { convert(*raw); };
         frame.owner = std::move(pooled);
         return frame;
@@ -160,17 +180,57 @@ private:
         }
     };
 
-    // Fresh planes for every frame: the encoder may hold on to the ones it was sent.
+    // Planes from the writer's pools for every frame: a plane the encoder still holds a
+    // reference to is not lent again until it lets go, and one it is done with comes back
+    // without the cost of mapping and clearing fresh memory.
     void convert(PooledFrame& frame) {
-        frame.yuv->format = AV_PIX_FMT_YUV420P;
-        frame.yuv->width = settings_.width;
-        frame.yuv->height = settings_.height;
-        if (av_frame_get_buffer(frame.yuv, 0) < 0) return;
+        AVFrame& yuv = *frame.yuv;
+        yuv.format = AV_PIX_FMT_YUV420P;
+        yuv.width = settings_.width;
+        yuv.height = settings_.height;
+        AVBufferPool* pools[3] = {lumaPool_, chromaPool_, chromaPool_};
+        for (int plane = 0; plane < 3; ++plane) {
+            yuv.buf[plane] = av_buffer_pool_get(pools[plane]);
+            if (yuv.buf[plane] == nullptr) return;
+            yuv.data[plane] = yuv.buf[plane]->data;
+            yuv.linesize[plane] = plane == 0 ? lumaBytesPerRow_ : chromaBytesPerRow_;
+        }
+        SwsContext* converter = takeConverter();
+        if (converter == nullptr) return;
         const std::uint8_t* source[1] = {frame.bgra->data};
         const int sourceStride[1] = {bgraBytesPerRow(settings_.width)};
-        sws_scale(converter_, source, sourceStride, 0, settings_.height, frame.yuv->data,
-                  frame.yuv->linesize);
+        sws_scale(converter, source, sourceStride, 0, settings_.height, yuv.data, yuv.linesize);
+        giveBack(converter);
         frame.converted = true;
+    }
+
+    // BGRA to YUV 4:2:0 with BT.709 coefficients, limited range, for one frame at a time.
+    [[nodiscard]] SwsContext* makeConverter() const {
+        SwsContext* converter = sws_getContext(
+            settings_.width, settings_.height, AV_PIX_FMT_BGRA, settings_.width, settings_.height,
+            AV_PIX_FMT_YUV420P, SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
+        if (converter == nullptr) return nullptr;
+        const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
+        sws_setColorspaceDetails(converter, bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
+        return converter;
+    }
+
+    // An idle converter, or a new one when every converter is busy with a frame.
+    [[nodiscard]] SwsContext* takeConverter() {
+        {
+            const std::lock_guard lock(convertersLock_);
+            if (!idleConverters_.empty()) {
+                SwsContext* converter = idleConverters_.back();
+                idleConverters_.pop_back();
+                return converter;
+            }
+        }
+        return makeConverter();
+    }
+
+    void giveBack(SwsContext* converter) {
+        const std::lock_guard lock(convertersLock_);
+        idleConverters_.push_back(converter);
     }
 
     void noteError(int status) {
@@ -197,8 +257,13 @@ private:
     AVCodecContext* encoder_ = nullptr;
     AVStream* stream_ = nullptr;
     AVPacket* packet_ = nullptr;
-    AVBufferPool* pool_ = nullptr;
-    SwsContext* converter_ = nullptr;
+    AVBufferPool* pool_ = nullptr;  // painted BGRA frames
+    AVBufferPool* lumaPool_ = nullptr;
+    AVBufferPool* chromaPool_ = nullptr;
+    int lumaBytesPerRow_ = 0;
+    int chromaBytesPerRow_ = 0;
+    std::mutex convertersLock_;
+    std::vector<SwsContext*> idleConverters_;  // one per frame converted at once, at most
     int firstError_ = 0;
 };
 

@@ -1,13 +1,17 @@
 #include "reel/OrvaneViralClipExporter.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <deque>
 #include <exception>
+#include <map>
 #include <mutex>
 #include <random>
 #include <stop_token>
 #include <utility>
+#include <vector>
 
 #include "reel/FfmpegReelVideoWriter.h"
 
@@ -30,24 +34,34 @@ ViralClipExportResult failureOf(std::exception_ptr failure) {
 ViralClipExportJob::ViralClipExportJob(
     std::int64_t frameCount, std::function<ViralClipExportResult(ViralClipExportJob&)> work)
     : frameCount_(frameCount) {
+    const auto finish = [this] {
+        const std::lock_guard lock(finishing_);
+        finished_.store(true);
+        finishedChanged_.notify_all();
+    };
     try {
-        worker_ = std::thread([this, work = std::move(work)] {
+        worker_ = std::thread([this, finish, work = std::move(work)] {
             try {
                 result_ = work(*this);
             } catch (...) {
                 result_ = failureOf(std::current_exception());
             }
-            finished_.store(true);
+            finish();
         });
     } catch (...) {
         result_ = failureOf(std::current_exception());
-        finished_.store(true);
+        finish();
     }
 }
 
 ViralClipExportJob::~ViralClipExportJob() {
     cancel();
     if (worker_.joinable()) worker_.join();
+}
+
+bool ViralClipExportJob::waitFor(std::chrono::milliseconds timeout) {
+    std::unique_lock lock(finishing_);
+    return finishedChanged_.wait_for(lock, timeout, [this] { return finished_.load(); });
 }
 
 const ViralClipExportResult& ViralClipExportJob::wait() {
@@ -58,46 +72,67 @@ const ViralClipExportResult& ViralClipExportJob::wait() {
 namespace orvane::detail {
 namespace {
 
-// Paints frames on one thread that lives as long as the export, one frame at a time: start()
-// hands it a frame, wait() blocks until that frame is painted and rethrows whatever the painting
-// threw. Making it throws when the thread cannot be started.
-class FramePaintingHelper final {
+// Paints frames on a few threads that live as long as the export, each frame on whichever is
+// free. submit() queues a frame; wait() blocks until that frame is painted and rethrows whatever
+// its painting threw. Destroying the painters drops the frames not yet started and waits for
+// those being painted, so a frame submitted must outlive them. Making them throws when a thread
+// cannot be started.
+class FramePainters final {
 public:
     using Paint = std::function<void(ReelFrameBuffer&, std::int64_t)>;
 
-    explicit FramePaintingHelper(Paint paint)
-        : paint_(std::move(paint)), thread_([this](std::stop_token stop) { run(stop); }) {}
+    FramePainters(Paint paint, int threads) : paint_(std::move(paint)) {
+        for (int i = 0; i < threads; ++i)
+            threads_.emplace_back([this](std::stop_token stop) { run(stop); });
+    }
 
-    FramePaintingHelper(const FramePaintingHelper&) = delete;
-    FramePaintingHelper& operator=(const FramePaintingHelper&) = delete;
+    ~FramePainters() {
+        {
+            const std::lock_guard lock(mutex_);
+            queue_.clear();
+        }
+        for (auto& thread : threads_)
+            thread.request_stop();
+        for (auto& thread : threads_)
+            thread.join();
+    }
 
-    void start(ReelFrameBuffer& frame, std::int64_t index) {
+    FramePainters(const FramePainters&) = delete;
+    FramePainters& operator=(const FramePainters&) = delete;
+
+    void submit(ReelFrameBuffer& frame, std::int64_t index) {
         const std::lock_guard lock(mutex_);
-        frame_ = &frame;
-        index_ = index;
+        queue_.push_back({&frame, index});
         wakeUp_.notify_all();
     }
 
-    void wait() {
+    void wait(std::int64_t index) {
         std::unique_lock lock(mutex_);
-        wakeUp_.wait(lock, [&] { return frame_ == nullptr; });
-        if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
+        wakeUp_.wait(lock, [&] { return painted_.contains(index); });
+        const std::exception_ptr failure = painted_.extract(index).mapped();
+        if (failure) std::rethrow_exception(failure);
     }
 
 private:
+    struct Job {
+        ReelFrameBuffer* frame;
+        std::int64_t index;
+    };
+
     void run(std::stop_token stop) {
         std::unique_lock lock(mutex_);
-        while (wakeUp_.wait(lock, stop, [&] { return frame_ != nullptr; })) {
+        while (wakeUp_.wait(lock, stop, [&] { return !queue_.empty(); })) {
+            const Job job = queue_.front();
+            queue_.pop_front();
             lock.unlock();
             std::exception_ptr failure;
             try {
-                paint_(*frame_, index_);
+                paint_(*job.frame, job.index);
             } catch (...) {
                 failure = std::current_exception();
             }
             lock.lock();
-            failure_ = failure;
-            frame_ = nullptr;
+            painted_.emplace(job.index, failure);
             wakeUp_.notify_all();
         }
     }
@@ -105,11 +140,17 @@ private:
     Paint paint_;
     std::mutex mutex_;
     std::condition_variable_any wakeUp_;
-    ReelFrameBuffer* frame_ = nullptr;  // the frame being painted, null while idle
-    std::int64_t index_ = 0;
-    std::exception_ptr failure_;
-    std::jthread thread_;  // last: it starts once everything it uses exists
+    std::deque<Job> queue_;
+    std::map<std::int64_t, std::exception_ptr> painted_;  // painted, not yet waited for
+    std::vector<std::jthread> threads_;  // last: they start once everything they use exists
 };
+
+// Painting and converting a frame costs about twice what x265 needs per frame on four
+// processors, so one painter per four processors keeps the encoder fed without crowding it.
+int paintingThreads() {
+    const unsigned processors = std::thread::hardware_concurrency();
+    return std::clamp(static_cast<int>(processors / 4), 1, 4);
+}
 
 ViralClipExportResult exportOnThisThread(const ViralClipExportRequest& request,
                                          const std::string& x265Preset,
@@ -143,36 +184,35 @@ ViralClipExportResult exportOnThisThread(const ViralClipExportRequest& request,
     if (auto* error = std::get_if<OrvaneViralClipError>(&opening)) return *error;
     ReelVideoWriter& writer = *std::get<std::unique_ptr<ReelVideoWriter>>(opening);
 
-    // Frame i + 1 is painted (and, if the writer asks, converted) on a helper thread while frame i
-    // is encoded: the pool lends both buffers, and every call on the writer stays on this
-    // thread, in frame order.
+    // The frames after frame i are painted (and, if the writer asks, converted) by the painters
+    // while frame i is encoded: the pool lends their buffers, and every call on the writer stays
+    // on this thread, in frame order. `inFlight` outlives the painters, which may still hold
+    // its frames when an append throws or the export is cancelled.
     const ReelSnapshotImage* snapshot = request.sourceSnapshot.get();
     const auto paint = [&](ReelFrameBuffer& frame, std::int64_t i) {
         reel::paintReelFrame(frame.canvas, i, request.frameCount, request.accentRGB, snapshot);
         if (frame.afterPainting) frame.afterPainting();
     };
-    FramePaintingHelper helper(paint);
-    std::optional<ReelFrameBuffer> current;
+    std::deque<std::optional<ReelFrameBuffer>> inFlight;  // frames i, i + 1, ... in order
+    const int painterCount = paintingThreads();
+    FramePainters painters(paint, painterCount);
+    std::int64_t submitted = 0;
     for (std::int64_t i = 0; i < request.frameCount; ++i) {
         while (!writer.readyForMoreMediaData()) {
             if (job != nullptr && job->isCancelled()) return ViralClipExportCancelled{};
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         if (job != nullptr && job->isCancelled()) return ViralClipExportCancelled{};
-        if (i == 0 && (current = writer.makeFrameBuffer())) paint(*current, 0);
-        std::optional<ReelFrameBuffer> next;
-        if (i + 1 < request.frameCount && (next = writer.makeFrameBuffer())) {
-            helper.start(*next, i + 1);
+        for (; submitted < request.frameCount && submitted <= i + painterCount; ++submitted) {
+            // A deque keeps its elements where they are as it grows at the back.
+            auto& frame = inFlight.emplace_back(writer.makeFrameBuffer());
+            if (frame) painters.submit(*frame, submitted);
         }
-        // The helper still holds `next` if append throws: wait for it before anything unwinds.
-        try {
-            if (current) writer.append(std::move(*current), i, request.fps);
-        } catch (...) {
-            if (next) helper.wait();
-            throw;
+        if (auto& frame = inFlight.front()) {
+            painters.wait(i);
+            writer.append(std::move(*frame), i, request.fps);
         }
-        if (next) helper.wait();
-        current = std::move(next);
+        inFlight.pop_front();
         if (job != nullptr) job->reportFrameDone(i + 1);
     }
     if (auto message = writer.finish()) {

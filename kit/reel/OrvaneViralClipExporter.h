@@ -1,10 +1,13 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -63,6 +66,8 @@ public:
     [[nodiscard]] bool isFinished() const { return finished_.load(); }
     // Blocks until the export ends and gives its result.
     const ViralClipExportResult& wait();
+    // Blocks until the export ends or `timeout` passes: true once it has ended, at once.
+    [[nodiscard]] bool waitFor(std::chrono::milliseconds timeout);
 
     // For the worker: frames painted and appended (or skipped) so far.
     void reportFrameDone(std::int64_t done) { framesDone_.store(done, std::memory_order_relaxed); }
@@ -72,6 +77,8 @@ private:
     const std::int64_t frameCount_;
     std::atomic<bool> cancelled_{false};
     std::atomic<bool> finished_{false};
+    std::mutex finishing_;
+    std::condition_variable finishedChanged_;
     std::optional<ViralClipExportResult> result_;
     std::thread worker_;
 };
@@ -102,9 +109,10 @@ using ReelVideoWriterOpener = std::function<ReelVideoWriterOpening(const ReelVid
 
 // The export itself, run on the calling thread with the writer that `open` makes: what the job
 // runs with the FFmpeg writer, and what tests run with a writer of their own. Frames are painted
-// one ahead on a helper thread that lives as long as the export. Nothing throws out of it: an
-// exception from the writer, the painting or starting the helper becomes finishFailed with the
-// exception's message.
+// ahead of the encoding on helper threads that live as long as the export (one per four
+// processors, one to four), several at once where there are several. Nothing throws out of it:
+// an exception from the writer, the painting or starting the helpers becomes finishFailed with
+// the exception's message.
 [[nodiscard]] ViralClipExportResult runViralClipExport(const ViralClipExportRequest& request,
                                                        const std::string& x265Preset,
                                                        const ReelVideoWriterOpener& open,

@@ -3,7 +3,6 @@
 #include <charconv>
 #include <chrono>
 #include <cstdio>
-#include <thread>
 
 #include "Commands.h"
 #include "GroupSummaries.h"
@@ -105,14 +104,14 @@ int reel(std::span<const std::string_view> args) {
     }
 
     const auto job = OrvaneViralClipExporter::exportVerticalReel(std::move(request));
+    // The bar is redrawn every 50 ms; the end of the export is taken the moment it comes.
     std::int64_t drawn = -1;
-    while (!job->isFinished()) {
+    do {
         if (const auto progress = job->progress(); progress.framesDone != drawn) {
             drawProgress(progress.framesDone, progress.frameCount);
             drawn = progress.framesDone;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    } while (!job->waitFor(std::chrono::milliseconds(50)));
     const auto& result = job->wait();
     const auto progress = job->progress();
     drawProgress(progress.framesDone, progress.frameCount);

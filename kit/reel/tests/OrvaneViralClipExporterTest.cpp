@@ -74,7 +74,8 @@ struct FakeReelVideoWriter final : ReelVideoWriter {
         bool finished = false;
     };
     Log& log;
-    std::set<int> refusedBuffers;  // by buffer request, counted from 0
+    std::set<int> refusedBuffers;      // by buffer request, counted from 0
+    std::set<int> failingConversions;  // by buffer request: its after-painting work throws
     int notReadyPolls = 0;
     std::optional<std::string> finishMessage;
     std::function<void(std::int64_t)> onAppend;
@@ -93,11 +94,16 @@ struct FakeReelVideoWriter final : ReelVideoWriter {
         return notReadyPolls-- <= 0;
     }
     std::optional<ReelFrameBuffer> makeFrameBuffer() override {
-        if (refusedBuffers.contains(bufferRequests++)) return std::nullopt;
+        const int request = bufferRequests++;
+        if (refusedBuffers.contains(request)) return std::nullopt;
         auto memory = std::make_shared<Memory>();
         memory->bytes.resize(std::size_t(width * height * 4));
         ReelFrameBuffer buffer{{memory->bytes.data(), width, height, width * 4}, memory};
-        buffer.afterPainting = [done = &memory->afterPaintingDone] { *done = true; };
+        buffer.afterPainting = [done = &memory->afterPaintingDone,
+                                fails = failingConversions.contains(request)] {
+            if (fails) throw std::runtime_error("converter out of memory");
+            *done = true;
+        };
         return buffer;
     }
     void append(ReelFrameBuffer frame, std::int64_t value, std::int64_t timeScale) override {
@@ -269,6 +275,14 @@ TEST(ViralClipExporter, LoopKeepsFrameTimesWaitsForTheWriterAndSurfacesItsFailur
     });
     EXPECT_EQ(std::get<OrvaneViralClipError>(result).description(),
               "Video finalization failed: encoder ran out of memory");
+    EXPECT_FALSE(log.finished);
+    // So does a failure on a painting thread: the frames before it are in, in order.
+    result = run([](FakeReelVideoWriter& w) { w.failingConversions = {4}; });
+    EXPECT_EQ(std::get<OrvaneViralClipError>(result).description(),
+              "Video finalization failed: converter out of memory");
+    const std::vector<std::pair<std::int64_t, std::int64_t>> beforeFailure = {
+        {0, 30}, {1, 30}, {2, 30}, {3, 30}};
+    EXPECT_EQ(log.appended, beforeFailure);
     EXPECT_FALSE(log.finished);
     ViralClipExportJob throwing(
         1, [](ViralClipExportJob&) -> ViralClipExportResult { throw std::bad_alloc(); });
