@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Whole-window figures of Tarvel 3D on this machine's renderer, each beside its peer from the same
-# run: start to first frame against a bare Qt Quick 3D window; frame time, render-thread time and
-# how long the GUI thread keeps a call from outside waiting and the CPU time a frame costs, against
-# a plain Qt Quick 3D stage (bench/PlainStageScene.qml) at the same size; what a minimised window
-# costs; a key's and a sheet's way to the screen; and an accessibility round trip while the stage
-# animates, beside the same round trip to the plain stage. Subject and peer runs alternate,
+# run: start to first frame against a bare Qt Quick 3D window; frame time (the render thread's,
+# from synchronisation to swap), the interval between frames, how long the GUI thread keeps a
+# call from outside waiting and the CPU time a frame costs, against a plain Qt Quick 3D stage
+# (bench/PlainStageScene.qml) at the same size; what a minimised window costs; a key's and a
+# sheet's way to the screen; and an accessibility round trip while the stage animates, beside the
+# same round trip to the plain stage. Subject and peer runs alternate,
 # medians are reported. CPU ms per frame is the figure to compare on a machine that is not idle.
 # Needs a display; run it as `scripts/with-xvfb bench/stage_window.sh [BUILD]`.
 set -euo pipefail
@@ -50,7 +51,7 @@ for size in 1180x760 960x680; do
     # What a GPU would draw (shadow maps, 4x multisampling), drawn here in software.
     hardware=$("$bench" --frames "$seconds" --size "$size" --look hardware)
     printf '\nframes at %s (median of %d runs of %d s)\n' "$size" "$runs" "$seconds"
-    printf '  %-34s %8s %8s %10s %10s %10s %6s %8s\n' "" fps "frame ms" "render ms" "GUI wait" \
+    printf '  %-34s %8s %8s %10s %10s %10s %6s %8s\n' "" fps interval "frame ms" "GUI wait" \
         "p95" cores "CPU ms"
     for row in "Tarvel 3D|$stage" "Tarvel 3D without beams|$nobeams" \
         "Tarvel 3D, hardware look|$hardware" "plain Qt Quick 3D stage|$plain"; do
@@ -61,13 +62,18 @@ for size in 1180x760 960x680; do
             "$(field gui_wait_p95_ms <<<"$lines")" "$(field cpu <<<"$lines")" \
             "$(field cpu_ms <<<"$lines")"
     done
-    awk -v a="$(field frame_ms <<<"$stage")" -v b="$(field frame_ms <<<"$plain")" \
+    # A frame's time is what Qt's render loop logs as "frame rendered in" (QSG_RENDER_TIMING):
+    # the render thread's work from the synchronisation to the frame on screen.
+    awk -v a="$(field render_ms <<<"$stage")" -v b="$(field render_ms <<<"$plain")" \
         'BEGIN { printf "  %-34s %8.2f\n", "frame time ratio Tarvel 3D / plain", a / b }'
     awk -v a="$(field cpu_ms <<<"$stage")" -v b="$(field cpu_ms <<<"$plain")" \
         'BEGIN { printf "  %-34s %8.2f\n", "CPU/frame ratio Tarvel 3D / plain", a / b }'
-    # Tarvel 3D never asks for frames faster than the display refreshes; the plain stage renders
-    # as fast as it can, so below that interval its frame time is not a bar ours can meet.
-    printf '  %-34s %8.1f ms\n' "display refresh (Tarvel 3D's floor)" \
+    # Tarvel 3D asks for a frame once per display refresh, never faster; the plain stage's
+    # animations ask for one on Qt's own 16 ms timer, which outruns a 60 Hz display, so the
+    # interval between frames is no measure of their cost below that.
+    awk -v a="$(field frame_ms <<<"$stage")" -v b="$(field frame_ms <<<"$plain")" \
+        'BEGIN { printf "  %-34s %8.2f\n", "frame interval ratio", a / b }'
+    printf '  %-34s %8.1f ms\n' "display refresh (Tarvel 3D's pace)" \
         "$(field refresh_ms <<<"$stage")"
 done
 
