@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <functional>
 #include <numbers>
 #include <string>
 #include <vector>
 
+#include "RenderTestData.h"
 #include "render/RigidBatch.h"
 #include "scene/Node.h"
 
@@ -15,41 +15,20 @@ using namespace orvane::scene;
 using orvane::platform::buildRigidBatch;
 using orvane::platform::headsRigidBatch;
 using orvane::platform::RigidBatchKey;
-using orvane::platform::ShapeVertices;
+using orvane::test::indicesOf;
+using orvane::test::shapeNode;
+using orvane::test::verticesOf;
 
-std::shared_ptr<Material> plain(Color color, LightingModel model = LightingModel::physicallyBased) {
-    auto material = Material::make(model);
+std::shared_ptr<Material> plain(Color color) {
+    auto material = Material::make(LightingModel::physicallyBased);
     material->baseColor = color;
     material->roughness = 0.4;
     return material;
 }
 
-std::shared_ptr<Node> piece(Vec3 position, std::variant<Box, Cone, Mesh> shape,
-                            std::shared_ptr<Material> material) {
-    auto node = Node::make();
-    node->position = position;
-    node->geometry = Geometry::make(std::move(shape), std::move(material));
-    return node;
-}
-
-std::vector<QVector3D> positionsOf(const ShapeVertices& shape) {
-    std::vector<float> floats(static_cast<std::size_t>(shape.vertices.size()) / sizeof(float));
-    std::memcpy(floats.data(), shape.vertices.constData(), floats.size() * sizeof(float));
-    std::vector<QVector3D> out;
-    for (std::size_t i = 0; i + 14 <= floats.size(); i += 14)
-        out.emplace_back(floats[i], floats[i + 1], floats[i + 2]);
-    return out;
-}
-
-std::vector<std::uint32_t> indicesOf(const ShapeVertices& shape) {
-    std::vector<std::uint32_t> out(static_cast<std::size_t>(shape.indices.size()) /
-                                   sizeof(std::uint32_t));
-    std::memcpy(out.data(), shape.indices.constData(), out.size() * sizeof(std::uint32_t));
-    return out;
-}
-
-// A prop as a loaded model brings it: a head with a cabinet and a grille box, and a rigging box
-// hanging under a turned group, the cabinet's material loaded twice (as each copy of a model is).
+// A prop as a loaded model brings it: a head with two cabinet boxes, the second drawn with a copy
+// of the first one's material (as each load of a model brings its own), and a rigging box hanging
+// under a turned group.
 struct Prop {
     std::shared_ptr<Node> head = Node::make();
     std::shared_ptr<Material> cabinet = plain({0.03, 0.03, 0.035, 1});
@@ -60,11 +39,11 @@ struct Prop {
 
     Prop() {
         head->position = {5, 0, 0};  // the head's own place is not the batch's business
-        head->addChild(piece({0, 0.5f, 0}, Box{1, 1, 1, 0}, cabinet));
-        head->addChild(piece({0, 1.5f, 0}, Box{1, 1, 1, 0}, cabinetCopy));
+        head->addChild(shapeNode({0, 0.5f, 0}, Box{1, 1, 1, 0}, cabinet));
+        head->addChild(shapeNode({0, 1.5f, 0}, Box{1, 1, 1, 0}, cabinetCopy));
         group->position = {0, 3, 0};
         group->eulerAngles = {0, 0, std::numbers::pi_v<float> / 2};  // x onto y
-        hanging = piece({1, 0, 0}, Box{0.2f, 0.2f, 0.2f, 0}, rigging);
+        hanging = shapeNode({1, 0, 0}, Box{0.2f, 0.2f, 0.2f, 0}, rigging);
         group->addChild(hanging);
         head->addChild(group);
     }
@@ -92,11 +71,11 @@ TEST(RigidBatch, GathersThePiecesOfEachMaterialLookInTheHeadsSpace) {
     EXPECT_NEAR(high.y() - low.y(), 0.2f, 1e-5f);
 
     for (const auto& group : groups) {
-        const auto positions = positionsOf(group.vertices);
+        const auto vertices = verticesOf(group.vertices);
         const auto indices = indicesOf(group.vertices);
         ASSERT_FALSE(indices.empty());
         for (const std::uint32_t index : indices)
-            ASSERT_LT(index, positions.size()) << "each piece's indices follow its vertices";
+            ASSERT_LT(index, vertices.size()) << "each piece's indices follow its vertices";
     }
     EXPECT_EQ(indicesOf(groups[0].vertices).size(), 2 * 36u);
 }
@@ -176,14 +155,14 @@ TEST(RigidBatch, ItsKeyTellsEveryChangeInside) {
          false},
         {"a piece added",
          [](Prop& p) {
-             p.group->addChild(piece({}, Box{1, 1, 1, 0}, p.rigging));
+             p.group->addChild(shapeNode({}, Box{1, 1, 1, 0}, p.rigging));
          },
          false},
         {"a piece dropped", [](Prop& p) { p.hanging->removeFromParent(); }, false},
         {"a piece replaced by a new one",
          [](Prop& p) {
              p.hanging->removeFromParent();
-             p.group->addChild(piece({1, 0, 0}, Box{0.2f, 0.2f, 0.2f, 0}, p.rigging));
+             p.group->addChild(shapeNode({1, 0, 0}, Box{0.2f, 0.2f, 0.2f, 0}, p.rigging));
          },
          false},
         {"a lamp put in", [](Prop& p) { p.group->light = Light::make(LightType::omni); }, false},

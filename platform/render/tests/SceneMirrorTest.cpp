@@ -19,6 +19,7 @@
 #include <numbers>
 #include <vector>
 
+#include "RenderTestData.h"
 #include "TestApplication.h"
 #include "models/GltfModelLoader.h"
 #include "realism/OrvaneSceneKitRealism.h"
@@ -30,6 +31,7 @@ namespace {
 
 using namespace orvane::scene;
 using orvane::platform::SceneMirror;
+using orvane::test::shapeNode;
 
 constexpr int width = 320;
 constexpr int height = 240;
@@ -63,14 +65,6 @@ std::shared_ptr<Material> unlit(Color color) {
     auto material = Material::make(LightingModel::constant);
     material->baseColor = color;
     return material;
-}
-
-std::shared_ptr<Node> shapeNode(Vec3 position, std::variant<Box, Cone, Mesh> shape,
-                                std::shared_ptr<Material> material) {
-    auto node = Node::make();
-    node->position = position;
-    node->geometry = Geometry::make(std::move(shape), std::move(material));
-    return node;
 }
 
 // The camera the rendered cases look through: on the z axis, looking down -z.

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "RenderTestData.h"
 #include "render/ShapeGeometry.h"
 
 namespace {
@@ -16,28 +17,9 @@ using orvane::platform::ShapeVertices;
 using orvane::scene::Box;
 using orvane::scene::Cone;
 using orvane::scene::Mesh;
-
-struct Vertex {
-    QVector3D position;
-    QVector3D normal;
-};
-
-std::vector<Vertex> verticesOf(const ShapeVertices& shape) {
-    std::vector<float> floats(static_cast<std::size_t>(shape.vertices.size()) / sizeof(float));
-    std::memcpy(floats.data(), shape.vertices.data(), floats.size() * sizeof(float));
-    std::vector<Vertex> out;
-    for (std::size_t i = 0; i + 14 <= floats.size(); i += 14)
-        out.push_back({{floats[i], floats[i + 1], floats[i + 2]},
-                       {floats[i + 3], floats[i + 4], floats[i + 5]}});
-    return out;
-}
-
-std::vector<std::uint32_t> indicesOf(const ShapeVertices& shape) {
-    std::vector<std::uint32_t> out(static_cast<std::size_t>(shape.indices.size()) /
-                                   sizeof(std::uint32_t));
-    std::memcpy(out.data(), shape.indices.data(), out.size() * sizeof(std::uint32_t));
-    return out;
-}
+using orvane::test::indicesOf;
+using orvane::test::verticesOf;
+using Vertex = orvane::test::ShapeVertex;
 
 struct ShapeCase {
     std::string what;
