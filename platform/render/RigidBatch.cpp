@@ -2,7 +2,10 @@
 
 #include <QQuaternion>
 
+#include <algorithm>
+#include <optional>
 #include <variant>
+#include <vector>
 
 #include "render/MaterialMirror.h"
 
