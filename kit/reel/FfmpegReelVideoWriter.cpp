@@ -185,6 +185,7 @@ private:
     // without the cost of mapping and clearing fresh memory.
     void convert(PooledFrame& frame) {
         AVFrame& yuv = *frame.yuv;
+        av_frame_unref(&yuv);  // whatever a failed attempt left
         yuv.format = AV_PIX_FMT_YUV420P;
         yuv.width = settings_.width;
         yuv.height = settings_.height;
