@@ -25,15 +25,14 @@ std::string ffmpegMessage(int error) {
     return text;
 }
 
-// Rows of the BGRA frames are padded to 64 bytes so that the converter's vector loads stay
-// inside each row.
-int bgraBytesPerRow(int width) {
-    return (width * 4 + 63) & ~63;
+// Rows of every picture, the painted BGRA and each YUV plane, are padded to 64 bytes so that the
+// converter's and the encoder's vector loads stay inside each row.
+int paddedRow(int bytes) {
+    return (bytes + 63) & ~63;
 }
 
-// The encoder's vector loads want each plane row 64-byte aligned as well.
-int planeBytesPerRow(int width) {
-    return (width + 63) & ~63;
+int bgraBytesPerRow(int width) {
+    return paddedRow(width * 4);
 }
 
 class FfmpegReelVideoWriter final : public ReelVideoWriter {
@@ -105,8 +104,8 @@ public:
 
         const auto rows = static_cast<std::size_t>(s.height);
         const auto chromaRows = static_cast<std::size_t>((s.height + 1) / 2);
-        lumaBytesPerRow_ = planeBytesPerRow(s.width);
-        chromaBytesPerRow_ = planeBytesPerRow((s.width + 1) / 2);
+        lumaBytesPerRow_ = paddedRow(s.width);
+        chromaBytesPerRow_ = paddedRow((s.width + 1) / 2);
         pool_ = av_buffer_pool_init(static_cast<std::size_t>(bgraBytesPerRow(s.width)) * rows,
                                     av_buffer_alloc);
         lumaPool_ =
