@@ -68,9 +68,26 @@ bool softwareRasterizer() {
     return false;
 }
 
+// The sides a beam's cone is drawn with. Its shader meets the view ray with the true cone, so
+// the triangles only carry the fragments: with their corners on the cone, the flat sides lie at
+// most 1 - cos(pi / 16), about 2 %, inside it, where the beam has faded to nothing. Fewer, wider
+// triangles cost a software rasteriser less to set up and to shade, which it does block by block,
+// twice for a block two triangles share.
+constexpr int beamHullSegments = 16;
+
+// The cone of a geometry drawn as a beam in haze (an additive cone), or null.
+const orvane::scene::Cone* beamCone(const Geometry& geometry) {
+    const auto* cone = std::get_if<orvane::scene::Cone>(&geometry.shape);
+    const auto& materials = geometry.materials;
+    const bool additive =
+        !materials.empty() && materials.front() && materials.front()->blendMode == BlendMode::add;
+    return additive ? cone : nullptr;
+}
+
 struct GeometryMirror {
     std::shared_ptr<Geometry> source;
     std::unique_ptr<ShapeGeometry> object;
+    bool beamHull = false;  // drawn with beamHullSegments sides
 };
 
 // One model of a rigid batch: the triangles of one material look, and what draws them.
@@ -194,12 +211,17 @@ struct SceneMirror::Impl {
     }
 
     std::shared_ptr<GeometryMirror> mirrorGeometry(const std::shared_ptr<Geometry>& geometry) {
+        const orvane::scene::Cone* beam = beamCone(*geometry);
         if (const auto found = geometries.find(geometry.get()); found != geometries.end()) {
-            if (auto live = found->second.lock()) return live;
+            if (auto live = found->second.lock(); live && live->beamHull == (beam != nullptr))
+                return live;
         }
         auto mirror = std::make_shared<GeometryMirror>();
         mirror->source = geometry;
-        mirror->object = std::make_unique<ShapeGeometry>(geometry->shape);
+        mirror->beamHull = beam != nullptr;
+        mirror->object =
+            beam ? std::make_unique<ShapeGeometry>(coneVertices(*beam, beamHullSegments))
+                 : std::make_unique<ShapeGeometry>(geometry->shape);
         mirror->object->setParentItem(resourceHolder.get());
         geometries[geometry.get()] = mirror;
         return mirror;
@@ -394,7 +416,9 @@ struct SceneMirror::Impl {
         const Node& node = *mirror.source;
         pushTransform(mirror, false);
         if (syncBatch(mirror)) return;
-        if (node.geometry != mirror.geometrySource) {
+        if (node.geometry != mirror.geometrySource ||
+            (mirror.geometry &&
+             mirror.geometry->beamHull != (beamCone(*node.geometry) != nullptr))) {
             attachModel(mirror);
         } else if (mirror.model && !materialsMatch(mirror)) {
             assignMaterials(mirror);
@@ -513,12 +537,10 @@ struct SceneMirror::Impl {
             if (!node.geometry || node.geometry->materials.empty() ||
                 !node.geometry->materials.front())
                 return;
-            const auto& material = *node.geometry->materials.front();
-            const auto& shape = node.geometry->shape;
-            if (material.blendMode == BlendMode::add &&
-                std::holds_alternative<orvane::scene::Cone>(shape))
+            if (beamCone(*node.geometry))
                 ++beams;
-            else if (material.catchesBeams && std::holds_alternative<orvane::scene::Box>(shape))
+            else if (node.geometry->materials.front()->catchesBeams &&
+                     std::holds_alternative<orvane::scene::Box>(node.geometry->shape))
                 ++catchers;
         });
         if (beams > beamSlots || catchers > catcherSlots)

@@ -132,8 +132,8 @@ ShapeVertices boxVertices(const orvane::scene::Box& box) {
     return sink.finish();
 }
 
-ShapeVertices coneVertices(const orvane::scene::Cone& cone) {
-    constexpr int segments = 40;
+ShapeVertices coneVertices(const orvane::scene::Cone& cone, int segments) {
+    segments = std::max(segments, 3);
     const float height = std::max(cone.height, 0.0f);
     const float top = std::max(cone.topRadius, 0.0f);
     const float bottom = std::max(cone.bottomRadius, 0.0f);
@@ -141,7 +141,7 @@ ShapeVertices coneVertices(const orvane::scene::Cone& cone) {
     const float yBottom = -height / 2;
     VertexSink sink;
 
-    const auto direction = [](int segment) {
+    const auto direction = [segments](int segment) {
         const double angle = 2.0 * std::numbers::pi * segment / segments;
         return QVector3D(static_cast<float>(std::cos(angle)), 0.0f,
                          static_cast<float>(std::sin(angle)));
@@ -157,7 +157,7 @@ ShapeVertices coneVertices(const orvane::scene::Cone& cone) {
             const QVector3D tangent(-radial.z(), 0.0f, radial.x());
             const QVector3D downSlope =
                 (radial * (bottom - top) - QVector3D(0, height, 0)).normalized();
-            const float u = static_cast<float>(segment) / segments;
+            const float u = static_cast<float>(segment) / static_cast<float>(segments);
             const std::uint32_t topIndex =
                 sink.add(radial * top + QVector3D(0, yTop, 0), normal, u, 0.0f, tangent, downSlope);
             const std::uint32_t bottomIndex = sink.add(radial * bottom + QVector3D(0, yBottom, 0),

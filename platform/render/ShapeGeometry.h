@@ -22,10 +22,16 @@ struct ShapeVertices {
 // side), each face mapped once by the texture coordinates.
 [[nodiscard]] ShapeVertices boxVertices(const orvane::scene::Box& box);
 
-// A truncated cone along y with closed caps where a radius is above 0. Texture coordinates run
-// around the side in u and from the top (v = 0) to the bottom (v = 1), so the top cap is at v = 0
-// and the bottom cap at v = 1.
-[[nodiscard]] ShapeVertices coneVertices(const orvane::scene::Cone& cone);
+// How many flat sides a cone is drawn with: enough for a shaded cone's outline and highlights to
+// read as round.
+inline constexpr int coneSegments = 40;
+
+// A truncated cone along y with closed caps where a radius is above 0, its round sides made of
+// `segments` (at least 3) flat ones whose corners lie on the cone. Texture coordinates run around
+// the side in u and from the top (v = 0) to the bottom (v = 1), so the top cap is at v = 0 and the
+// bottom cap at v = 1.
+[[nodiscard]] ShapeVertices coneVertices(const orvane::scene::Cone& cone,
+                                         int segments = coneSegments);
 
 // A valid mesh as given; smooth normals are computed where the mesh has none, texture coordinates
 // default to 0. An invalid mesh gives no triangles.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QtQuick3D/qquick3dgeometry.h>
 #include <QtQuick3D/qquick3dobject.h>
 #include <QDir>
 #include <QElapsedTimer>
@@ -552,6 +553,36 @@ TEST_F(SceneMirrorTest, DrawsAPropThatHoldsStillWithAModelPerMaterial) {
     EXPECT_TRUE(colourNear(separate, {-1.5f, 0.9f, 0.4f}, red, 6));
     EXPECT_TRUE(colourNear(separate, {0, -0.9f, 0.4f}, background, 3));
     EXPECT_TRUE(colourNear(separate, {1.5f, -0.9f, 0.4f}, greenColour, 6));
+}
+
+// How many vertices the models under `object` draw.
+qsizetype verticesUnder(const QQuick3DObject* object) {
+    qsizetype count = 0;
+    if (object->inherits("QQuick3DModel")) {
+        if (const auto* geometry = object->property("geometry").value<QQuick3DGeometry*>())
+            count += geometry->vertexData().size() / geometry->stride();
+    }
+    for (const QQuick3DObject* child : object->childItems())
+        count += verticesUnder(child);
+    return count;
+}
+
+// A beam's shader finds its cone itself and needs only a coarse hull to draw on; a cone that stops
+// being a beam is drawn round again, as a shaded cone must be.
+TEST_F(SceneMirrorTest, ACoarseHullCarriesABeamAndARoundConeAShadedOne) {
+    scene_.rootNode()->addChild(axisCamera());
+    auto cone = shapeNode({0, 0, 0}, Cone{0.1f, 0.7f, 2.4f}, hazeBeam(Color{0.1, 0.9, 0.3, 0.5}));
+    scene_.rootNode()->addChild(cone);
+    mirror_ = std::make_unique<SceneMirror>(view_.get(), scene_);
+    auto* sceneRoot = view_->property("scene").value<QQuick3DObject*>();
+    ASSERT_NE(sceneRoot, nullptr);
+    (void)render("hull-beam");
+    const qsizetype hull = verticesUnder(sceneRoot);
+
+    cone->geometry->materials = {unlit({0.9, 0.1, 0.1, 1})};
+    const QImage shaded = render("hull-shaded");
+    EXPECT_GT(verticesUnder(sceneRoot), 2 * hull);
+    EXPECT_TRUE(colourNear(shaded, {0, 0, 0.4f}, QColor(230, 26, 26), 6));
 }
 
 // The stage as the application lays it out, with the generated prop models, a shadow-casting

@@ -49,6 +49,10 @@ TEST(ShapeGeometry, TrianglesFaceOutwardWithinTheShapesBounds) {
          {-0.85f, -2.7f, -0.85f},
          {0.85f, 2.7f, 0.85f}},
         {"pointed cone", coneVertices(Cone{0.0f, 1.0f, 2.0f}), {-1, -1, -1}, {1, 1, 1}},
+        {"beam hull",
+         coneVertices(Cone{0.07f, 0.85f, 5.4f}, 16),
+         {-0.85f, -2.7f, -0.85f},
+         {0.85f, 2.7f, 0.85f}},
         {"mesh without normals", meshVertices(tetrahedron), {0, 0, 0}, {1, 1, 1}},
     };
     for (const ShapeCase& c : cases) {
