@@ -19,8 +19,9 @@ namespace orvane::platform {
 // Ambient lights get no Qt Quick 3D light of their own (each such light is shaded for every
 // fragment): their sum is the ambient colour of the first other light, or of one dark light.
 // Materials map to Qt Quick 3D's principled material, unlit where the scene asks for constant
-// shading; additive materials become a haze-beam custom material and surface shader modifiers
-// become shaded custom materials. Materials that catch beams become custom materials that also
+// shading; additive materials become a haze-beam custom material (on a cone, drawn over a
+// 16-sided hull of it: its shader finds the true cone) and surface shader modifiers become shaded
+// custom materials. Materials that catch beams become custom materials that also
 // show each cone beam's pool of light, and each cone beam ends where it meets a catching box:
 // every push hands them the beams' and catchers' world placement, colour and strength (see
 // BeamStage.h); how many of each the shaders are made for is counted as the mirror is made.
