@@ -1,7 +1,6 @@
 #include "render/MaterialMirror.h"
 
 #include <QtQuick3D/qquick3dobject.h>
-#include <QtQuick3D/qquick3dtexturedata.h>
 #include <QColor>
 #include <QCryptographicHash>
 #include <QDir>
@@ -15,6 +14,7 @@
 #include <string>
 
 #include "render/MaterialShaders.h"
+#include "render/MipmapChain.h"
 
 namespace orvane::platform {
 namespace {
@@ -32,15 +32,6 @@ constexpr const char* surfaceMapInputs[] = {"orvaneBaseColorMap", "orvaneNormalM
 QVector4D toVector(const Color& c) {
     return {static_cast<float>(c.r), static_cast<float>(c.g), static_cast<float>(c.b),
             static_cast<float>(c.a)};
-}
-
-QByteArray rgbaBytes(const QImage& image) {
-    const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
-    QByteArray bytes;
-    bytes.reserve(static_cast<qsizetype>(rgba.width()) * rgba.height() * 4);
-    for (int y = 0; y < rgba.height(); ++y)
-        bytes.append(reinterpret_cast<const char*>(rgba.constScanLine(y)), rgba.width() * 4);
-    return bytes;
 }
 
 // The culling and depth writing the scene material asks for, as keys of Qt Quick 3D's material.
@@ -326,40 +317,35 @@ void MaterialMirrors::buildPrincipled(MaterialMirror& mirror) {
     }
 }
 
-// A repeating, mipmapped texture holding `image`, kept alive by `mirror`.
+// A repeating, mipmapped texture holding `image`, kept alive by `mirror`. Its levels are made
+// here and reach Qt Quick 3D as a file: its texture data takes a single level.
 QQuick3DObject* MaterialMirrors::texture(MaterialMirror& mirror, const QImage& image) {
-    QuickObject textureObject = factory_.create(QStringLiteral("RepeatingTexture.qml"), holder_);
+    const QVariantMap properties{
+        {QStringLiteral("source"), fileUrl(ktxContainer(mipmapLevels(image)), ".ktx")}};
+    QuickObject textureObject =
+        factory_.create(QStringLiteral("RepeatingTexture.qml"), holder_, properties);
     if (!textureObject) return nullptr;
-    upload(mirror, textureObject.get(), image);
     QQuick3DObject* result = textureObject.get();
     mirror.textures.push_back(std::move(textureObject));
     return result;
 }
 
-// Uploads `image` as the pixels of `textureObject` (a Texture), kept alive by `mirror`.
-void MaterialMirrors::upload(MaterialMirror& mirror, QObject* textureObject, const QImage& image) {
-    auto data = std::make_unique<QQuick3DTextureData>();
-    data->setParentItem(holder_);
-    data->setSize(image.size());
-    data->setFormat(QQuick3DTextureData::RGBA8);
-    data->setTextureData(rgbaBytes(image));
-    QQmlProperty::write(textureObject, QStringLiteral("textureData"),
-                        QVariant::fromValue<QObject*>(data.get()));
-    mirror.textureData.push_back(std::move(data));
+QUrl MaterialMirrors::shaderUrl(const QString& text, const char* suffix) {
+    return fileUrl(text.toUtf8(), suffix);
 }
 
-// A file URL for shader `text`, written once per distinct text into the mirror's own folder.
-QUrl MaterialMirrors::shaderUrl(const QString& text, const char* suffix) {
-    const QByteArray bytes = text.toUtf8();
+// A file URL for `bytes`, written once per distinct content into the mirror's own folder. Qt
+// Quick 3D keeps what it loaded by URL, so a name never stands for two contents.
+QUrl MaterialMirrors::fileUrl(const QByteArray& bytes, const char* suffix) {
     const QString name =
         QString::fromLatin1(
             QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().left(24)) +
         QLatin1String(suffix);
-    const QString path = QDir(shaderDir_.path()).filePath(name);
+    const QString path = QDir(files_.path()).filePath(name);
     if (!QFile::exists(path)) {
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-            qCWarning(lcRender) << "cannot write shader" << path;
+            qCWarning(lcRender) << "cannot write" << path;
     }
     return QUrl::fromLocalFile(path);
 }

@@ -50,7 +50,6 @@ struct MaterialMirror {
 
     std::shared_ptr<orvane::scene::Material> source;
     MaterialKind kind = MaterialKind::principled;
-    std::vector<QuickObject> textureData;
     std::vector<QuickObject> textures;
     QuickObject object;  // null when Qt Quick 3D refused the material
     std::optional<orvane::scene::Color> color;
@@ -106,12 +105,12 @@ private:
     void buildUnlitCatcher(MaterialMirror& mirror);
     void buildPrincipled(MaterialMirror& mirror);
     QQuick3DObject* texture(MaterialMirror& mirror, const QImage& image);
-    void upload(MaterialMirror& mirror, QObject* textureObject, const QImage& image);
     QUrl shaderUrl(const QString& text, const char* suffix);
+    QUrl fileUrl(const QByteArray& bytes, const char* suffix);
 
     QuickObjectFactory& factory_;
     QQuick3DObject* holder_;
-    QTemporaryDir shaderDir_;
+    QTemporaryDir files_;  // the shaders and mipmapped maps its materials load
     int stageBeams_ = 0;
     int stageCatchers_ = 0;
     std::unordered_map<const orvane::scene::Material*, std::weak_ptr<MaterialMirror>> materials_;

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QtGui/private/qtexturefiledata_p.h>
+#include <QtGui/private/qtexturefilereader_p.h>
 #include <QtQuick3D/qquick3dgeometry.h>
 #include <QtQuick3D/qquick3dobject.h>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -14,6 +17,7 @@
 #include <QQuickWindow>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -502,6 +506,103 @@ TEST_F(SceneMirrorTest, AmbientLightsRideOnOneLight) {
     lights = ambientColoursOfLights(sceneRoot);
     ASSERT_EQ(lights.size(), 1u);
     EXPECT_EQ(lights.front(), QColor(Qt::black));
+}
+
+// A map with a texel for every few pixels on screen: its top half a one-texel checker of red and
+// black, its bottom half one of blue and black.
+QImage halvesOfCheckers(int size) {
+    QImage map(size, size, QImage::Format_RGBA8888);
+    for (int y = 0; y < size; ++y) {
+        const QColor lit = y < size / 2 ? QColor(255, 0, 0) : QColor(0, 0, 255);
+        for (int x = 0; x < size; ++x)
+            map.setPixelColor(x, y, (x + y) % 2 ? lit : Qt::black);
+    }
+    return map;
+}
+
+// The mean of each channel over the 9×9 pixels around `at`, and the widest spread of a channel.
+struct Patch {
+    double red = 0, blue = 0;
+    int spread = 0;
+};
+Patch patchAround(const QImage& image, QPoint at) {
+    Patch patch;
+    int low[3] = {255, 255, 255}, high[3] = {0, 0, 0};
+    for (int dy = -4; dy <= 4; ++dy) {
+        for (int dx = -4; dx <= 4; ++dx) {
+            const QColor c = image.pixelColor(at + QPoint(dx, dy));
+            const int channels[3] = {c.red(), c.green(), c.blue()};
+            for (int i = 0; i < 3; ++i) {
+                low[i] = std::min(low[i], channels[i]);
+                high[i] = std::max(high[i], channels[i]);
+            }
+            patch.red += c.red() / 81.0;
+            patch.blue += c.blue() / 81.0;
+        }
+    }
+    for (int i = 0; i < 3; ++i)
+        patch.spread = std::max(patch.spread, high[i] - low[i]);
+    return patch;
+}
+
+// The sources of the Qt Quick 3D textures under `object`.
+std::vector<QUrl> textureSourcesUnder(const QQuick3DObject* object) {
+    std::vector<QUrl> found;
+    if (object->inherits("QQuick3DTexture")) found.push_back(object->property("source").toUrl());
+    for (const QQuick3DObject* child : object->childItems()) {
+        const auto below = textureSourcesUnder(child);
+        found.insert(found.end(), below.begin(), below.end());
+    }
+    return found;
+}
+
+// A map seen smaller than it is is sampled from its smaller levels: each pixel shows the mean of
+// the texels it covers, not whichever texel it happens to hit. That holds on Qt's own material and
+// on a translated surface modifier, and both put the map's first row at texture v = 0, which is
+// the bottom edge of a box's side. Every level reaches the renderer made, so it generates none.
+TEST_F(SceneMirrorTest, AMapSeenSmallShowsTheMeanOfItsTexels) {
+    struct MapCase {
+        const char* name;
+        LightingModel lighting;
+        bool modifier;
+    };
+    const MapCase cases[] = {
+        {"unlit, Qt's material", LightingModel::constant, false},
+        {"lit, a surface modifier", LightingModel::physicallyBased, true},
+    };
+    const QImage map = halvesOfCheckers(512);
+    for (const MapCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene scene;
+        scene.background = Color{0.02, 0.02, 0.05, 1.0};
+        scene.rootNode()->addChild(axisCamera());
+        auto material = Material::make(c.lighting);
+        material->baseColor = map;
+        material->roughness = 1.0;
+        if (c.modifier) material->shaderModifiers.emplace(ShaderModifierEntryPoint::surface, "");
+        // The front face is about 110 pixels high: some 4.5 texels a pixel.
+        scene.rootNode()->addChild(shapeNode({0, 0, 0}, Box{2.4f, 2.4f, 0.2f, 0}, material));
+        auto lamp = Node::make();
+        lamp->light = Light::make(LightType::directional);
+        lamp->light->intensity = 900;
+        lamp->lookAt({0, 0, -1});
+        scene.rootNode()->addChild(lamp);
+
+        mirror_ = std::make_unique<SceneMirror>(view_.get(), scene);
+        const QImage image = render("map-seen-small");
+        const auto sources = textureSourcesUnder(view_->property("scene").value<QQuick3DObject*>());
+        ASSERT_EQ(sources.size(), 1u);
+        QFile file(sources.front().toLocalFile());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << qPrintable(sources.front().toString());
+        EXPECT_EQ(QTextureFileReader(&file, file.fileName()).read().numLevels(), 10);
+        mirror_.reset();
+        const Patch top = patchAround(image, project({0, 0.6f, 0.1f}));
+        const Patch bottom = patchAround(image, project({0, -0.6f, 0.1f}));
+        EXPECT_GT(bottom.red, bottom.blue + 40) << "the map's first rows at the bottom";
+        EXPECT_GT(top.blue, top.red + 40);
+        EXPECT_LT(top.spread, 24) << "the checker is averaged, not aliased";
+        EXPECT_LT(bottom.spread, 24) << "the checker is averaged, not aliased";
+    }
 }
 
 // The Qt Quick 3D models under `object`.
