@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <numbers>
 #include <vector>
@@ -103,15 +104,21 @@ std::shared_ptr<Material> hazeBeam(Color color) {
            << ", expected " << qPrintable(expected.name());
 }
 
+// Calls `visit` on `object` and on every Qt Quick 3D object below it.
+void visitUnder(const QQuick3DObject* object,
+                const std::function<void(const QQuick3DObject*)>& visit) {
+    visit(object);
+    for (const QQuick3DObject* child : object->childItems())
+        visitUnder(child, visit);
+}
+
 // The Qt Quick 3D lights under `object`, with the ambient colour each carries.
 std::vector<QColor> ambientColoursOfLights(const QQuick3DObject* object) {
     std::vector<QColor> found;
-    if (object->inherits("QQuick3DAbstractLight"))
-        found.push_back(object->property("ambientColor").value<QColor>());
-    for (const QQuick3DObject* child : object->childItems()) {
-        const auto below = ambientColoursOfLights(child);
-        found.insert(found.end(), below.begin(), below.end());
-    }
+    visitUnder(object, [&](const QQuick3DObject* o) {
+        if (o->inherits("QQuick3DAbstractLight"))
+            found.push_back(o->property("ambientColor").value<QColor>());
+    });
     return found;
 }
 
@@ -548,11 +555,9 @@ Patch patchAround(const QImage& image, QPoint at) {
 // The sources of the Qt Quick 3D textures under `object`.
 std::vector<QUrl> textureSourcesUnder(const QQuick3DObject* object) {
     std::vector<QUrl> found;
-    if (object->inherits("QQuick3DTexture")) found.push_back(object->property("source").toUrl());
-    for (const QQuick3DObject* child : object->childItems()) {
-        const auto below = textureSourcesUnder(child);
-        found.insert(found.end(), below.begin(), below.end());
-    }
+    visitUnder(object, [&](const QQuick3DObject* o) {
+        if (o->inherits("QQuick3DTexture")) found.push_back(o->property("source").toUrl());
+    });
     return found;
 }
 
@@ -607,9 +612,8 @@ TEST_F(SceneMirrorTest, AMapSeenSmallShowsTheMeanOfItsTexels) {
 
 // The Qt Quick 3D models under `object`.
 int modelsUnder(const QQuick3DObject* object) {
-    int count = object->inherits("QQuick3DModel") ? 1 : 0;
-    for (const QQuick3DObject* child : object->childItems())
-        count += modelsUnder(child);
+    int count = 0;
+    visitUnder(object, [&](const QQuick3DObject* o) { count += o->inherits("QQuick3DModel"); });
     return count;
 }
 
@@ -659,12 +663,11 @@ TEST_F(SceneMirrorTest, DrawsAPropThatHoldsStillWithAModelPerMaterial) {
 // How many vertices the models under `object` draw.
 qsizetype verticesUnder(const QQuick3DObject* object) {
     qsizetype count = 0;
-    if (object->inherits("QQuick3DModel")) {
-        if (const auto* geometry = object->property("geometry").value<QQuick3DGeometry*>())
+    visitUnder(object, [&](const QQuick3DObject* o) {
+        if (!o->inherits("QQuick3DModel")) return;
+        if (const auto* geometry = o->property("geometry").value<QQuick3DGeometry*>())
             count += geometry->vertexData().size() / geometry->stride();
-    }
-    for (const QQuick3DObject* child : object->childItems())
-        count += verticesUnder(child);
+    });
     return count;
 }
 
